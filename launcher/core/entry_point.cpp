@@ -1,0 +1,122 @@
+#include "core/entry_point.h"
+
+#include "core/command_line.h"
+#include "core/events.h"
+#include "core/locations.h"
+#include "ops/install.h"
+#include "ops/launch.h"
+#include "ops/update_in_place.h"
+#include "ops/verify.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/text.h"
+#include "settings/ini_file.h"
+#include "shell/main_window.h"
+#include "update/release_check.h"
+
+namespace core {
+namespace {
+
+int ExitFor(bool ok) { return ok ? kExitOk : kExitFailed; }
+
+int Usage(const char* message) {
+  platform::WriteStdout(message);
+  return kExitUsage;
+}
+
+std::wstring GivenOrFoundDir(const CommandLine& line) {
+  return line.args.installDir.empty() ? FindInstallDir() : line.args.installDir;
+}
+
+int RunPrepare(const CommandLine& line) {
+  EventSink = PrepareSink;
+  const std::wstring& dir = line.args.installDir;
+  if (dir.empty()) return Usage("--prepare needs --data=<folder>\n");
+  if (IsInstalled(dir)) {
+    if (ReadInstalledVersion(dir) == kBuildVersionWide) {
+      platform::WriteStdout("progress 1 Already set up\n");
+      return kExitOk;
+    }
+    return ExitFor(UpdateInPlace(dir));
+  }
+  const InstallArgs& args = line.args;
+  if (args.disc1.empty() || args.disc2.empty() || args.titleUpdate.empty())
+    return Usage("--prepare needs --disc1, --disc2 and --tu\n");
+  return ExitFor(Install(args));
+}
+
+int RunInstall(const CommandLine& line) {
+  EventSink = ConsoleSink;
+  const InstallArgs& args = line.args;
+  if (args.disc1.empty() || args.disc2.empty() || args.titleUpdate.empty() ||
+      args.installDir.empty())
+    return Usage("--install needs --disc1, --disc2, --tu and --dir\n");
+  return ExitFor(Install(args));
+}
+
+int RunVerify(const CommandLine& line) {
+  EventSink = ConsoleSink;
+  return ExitFor(VerifyInstall(GivenOrFoundDir(line)));
+}
+
+int RunCheckUpdate() {
+  const Release release = FetchLatestRelease();
+  if (release.ok && release.no_release) {
+    platform::WriteStdout("no release published\n");
+    return kExitOk;
+  }
+  if (!release.ok) {
+    platform::WriteStdout("check failed: " + release.error + "\n");
+    return kExitFailed;
+  }
+  platform::WriteStdout("latest " + release.version +
+                        (release.newer ? " (newer)" : " (not newer)") + " asset " +
+                        release.setup_url + "\n");
+  return kExitOk;
+}
+
+int RunUpdate(const CommandLine& line) {
+  const std::wstring dir = GivenOrFoundDir(line);
+  if (!DataFolderMode) return ui::Main(dir, line.play);
+  EventSink = ConsoleSink;
+  if (!UpdateInPlace(dir)) return kExitFailed;
+  if (line.play) return LaunchGame(dir) ? kExitOk : kExitNotStarted;
+  return kExitOk;
+}
+
+int RunPlay(const CommandLine& line) {
+  const std::wstring dir = GivenOrFoundDir(line);
+  if (!IsInstalled(dir)) return kExitUsage;
+  return LaunchGame(dir) ? kExitOk : kExitNotStarted;
+}
+
+// No arguments: start the game directly when the user chose to skip the launcher, unless Shift
+// is held or the game cannot be started.
+int RunStartUp() {
+  if (platform::IsShiftHeld()) return ui::Main(std::wstring(), false);
+  if (IniFileGetInt(UserSettingsPath(), "Launcher", "SkipLauncher", 0) == 0)
+    return ui::Main(std::wstring(), false);
+  const std::wstring dir = FindInstallDir();
+  if (IsInstalled(dir) && LaunchGame(dir)) return kExitOk;
+  return ui::Main(std::wstring(), false);
+}
+
+}  // namespace
+
+int RunEntryPoint(const std::vector<std::wstring>& argv) {
+  const CommandLine line = ParseCommandLine(argv);
+  DataFolderMode = line.dataFolderMode;
+  switch (SelectMode(line, argv.size())) {
+    case Mode::Prepare: return RunPrepare(line);
+    case Mode::Install: return RunInstall(line);
+    case Mode::Verify: return RunVerify(line);
+    case Mode::CheckUpdate: return RunCheckUpdate();
+    case Mode::Update: return RunUpdate(line);
+    case Mode::Play: return RunPlay(line);
+    case Mode::Launcher: return ui::Main(std::wstring(), false);
+    case Mode::StartUp: return RunStartUp();
+  }
+  return kExitFailed;
+}
+
+}  // namespace core

@@ -1,0 +1,179 @@
+#include "core/events.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/console.h"
+
+namespace core {
+namespace {
+
+void DropEvent(const std::string&) {}
+
+// The last value of pct * 10 sent; -1 before the first.
+long long g_progressThrottle = -1;
+
+// What "--prepare" reports between events.
+std::string g_prepareStatus = "Starting";
+double g_prepareFraction = 0.0;
+
+void AppendCodePointUtf8(std::string& out, unsigned code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+void EmitTextEvent(std::string_view kind, std::string_view text, std::string_view tone) {
+  std::string line = "{\"ev\":\"";
+  line.append(kind).append("\",\"text\":\"").append(JsonEscape(text));
+  line.append("\",\"tone\":\"").append(tone).append("\"}");
+  EventSink(line);
+}
+
+}  // namespace
+
+EventSinkFn EventSink = DropEvent;
+
+void EmitStatus(std::string_view text, std::string_view tone) {
+  EmitTextEvent("status", text, tone);
+}
+
+void EmitLog(std::string_view text, std::string_view tone) { EmitTextEvent("log", text, tone); }
+
+void EmitProgress(double pct) {
+  const auto tenths = static_cast<long long>(pct * 10.0);
+  if (tenths == g_progressThrottle) return;
+  g_progressThrottle = tenths;
+  char line[64];
+  std::snprintf(line, sizeof line, "{\"ev\":\"progress\",\"pct\":%.1f}", pct);
+  EventSink(line);
+}
+
+bool EmitDone(std::string_view op, bool ok, std::string_view text) {
+  std::string line = "{\"ev\":\"done\",\"op\":\"";
+  line.append(op).append("\",\"ok\":").append(ok ? "true" : "false");
+  line.append(",\"text\":\"").append(JsonEscape(text)).append("\"}");
+  EventSink(line);
+  return ok;
+}
+
+void ResetProgress() { g_progressThrottle = -1; }
+
+std::string JsonEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      default:
+        if (byte < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out;
+}
+
+std::string JsonGetString(std::string_view json, std::string_view key, size_t from) {
+  std::string needle = "\"";
+  needle.append(key).append("\"");
+  if (from > json.size()) return std::string();
+  const size_t found = json.find(needle, from);
+  if (found == std::string_view::npos) return std::string();
+  size_t i = found + needle.size();
+  while (i < json.size() && IsJsonSpace(json[i])) ++i;
+  if (i >= json.size() || json[i] != ':') return std::string();
+  ++i;
+  while (i < json.size() && IsJsonSpace(json[i])) ++i;
+  if (i >= json.size() || json[i] != '"') return std::string();
+  ++i;
+
+  std::string out;
+  while (i < json.size() && json[i] != '"') {
+    const char c = json[i++];
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (i >= json.size()) {  // a trailing backslash stays
+      out += '\\';
+      break;
+    }
+    const char escaped = json[i++];
+    switch (escaped) {
+      case 'n': out += '\n'; break;
+      case 't': out += '\t'; break;
+      case 'r': out += '\r'; break;
+      case 'u': {
+        if (i + 4 > json.size()) {
+          out += 'u';
+          break;
+        }
+        // The four characters read as far as they are hexadecimal, as strtoul would read them.
+        unsigned code = 0;
+        for (size_t k = 0; k < 4 && HexValue(json[i + k]) >= 0; ++k)
+          code = code * 16 + static_cast<unsigned>(HexValue(json[i + k]));
+        AppendCodePointUtf8(out, code);
+        i += 4;
+        break;
+      }
+      default: out += escaped;
+    }
+  }
+  return out;
+}
+
+void ConsoleSink(const std::string& line) {
+  const std::string kind = JsonGetString(line, "ev");
+  if (kind == "progress") return;
+  std::string out;
+  if (kind == "status") out = "== ";
+  else if (kind == "done") out = "DONE ";
+  out.append(JsonGetString(line, "text")).append("\n");
+  platform::WriteStdout(out);
+}
+
+void PrepareSink(const std::string& line) {
+  const std::string kind = JsonGetString(line, "ev");
+  if (kind == "done") {
+    platform::WriteStdout(JsonGetString(line, "text") + "\n");
+    return;
+  }
+  if (kind == "status" || kind == "log") {
+    g_prepareStatus = JsonGetString(line, "text");
+  } else if (kind == "progress") {
+    const size_t at = line.find("\"pct\":");
+    if (line.size() >= 6 && at != std::string::npos)
+      g_prepareFraction = std::strtod(line.c_str() + at + 6, nullptr) / 100.0;
+  }
+  char fraction[32];
+  std::snprintf(fraction, sizeof fraction, "%.3f", g_prepareFraction);
+  platform::WriteStdout(std::string("progress ") + fraction + " " + g_prepareStatus + "\n");
+}
+
+}  // namespace core

@@ -1,0 +1,40 @@
+// Operation events: every long operation reports through one process-wide sink, one line of JSON
+// per event, with "ev" as its first key.
+//
+//   {"ev":"status","text":"...","tone":"info"}     the current step
+//   {"ev":"log","text":"...","tone":"warn"}        one line of the operation's log
+//   {"ev":"progress","pct":42.5}                  overall completion, one decimal
+//   {"ev":"done","op":"install","ok":true,"text":"..."}  the last event of every run
+//   {"ev":"release"}                              the background release check finished
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace core {
+
+using EventSinkFn = void (*)(const std::string& line);
+
+// Starts as a sink that drops every line; set once before any operation starts.
+extern EventSinkFn EventSink;
+
+void EmitStatus(std::string_view text, std::string_view tone);
+void EmitLog(std::string_view text, std::string_view tone);
+// Sends only when pct * 10, truncated, differs from the last value sent.
+void EmitProgress(double pct);
+// Returns ok, so that an operation can end with: return EmitDone("install", ok, text);
+bool EmitDone(std::string_view op, bool ok, std::string_view text);
+// Makes the next EmitProgress send whatever its value.
+void ResetProgress();
+
+std::string JsonEscape(std::string_view text);
+// The decoded string value of the first "key" at or after byte offset from; empty when the key is
+// missing or its value is not a string.
+std::string JsonGetString(std::string_view json, std::string_view key, size_t from = 0);
+
+// "--install", "--verify" and "--update" with "--data": "== status", bare log lines, "DONE text".
+void ConsoleSink(const std::string& line);
+// "--prepare": "progress <fraction> <status>" lines for a parent process, then the done text.
+void PrepareSink(const std::string& line);
+
+}  // namespace core

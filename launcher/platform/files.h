@@ -1,0 +1,84 @@
+// Files and folders. Every path is a wide string; every failure is a false result with a short
+// lower-case error text where the caller may want to show one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// True when something exists at path and its attributes can be read (a folder counts).
+bool PathExists(const std::wstring& path);
+bool IsDirectory(const std::wstring& path);
+bool IsRegularFile(const std::wstring& path);
+bool FileSize(const std::wstring& path, uint64_t& size);
+
+enum class DirCreate { Created, AlreadyExisted, Failed };
+// Creates one folder level; the parent must exist.
+DirCreate CreateDir(const std::wstring& path);
+// Removes an empty folder only.
+bool RemoveDir(const std::wstring& path);
+bool RemoveFile(const std::wstring& path);
+
+struct DirEntry {
+  std::wstring name;
+  bool isDir = false;
+  uint64_t size = 0;
+};
+// The entries of one folder without "." and "..", in no particular order.
+bool ListDir(const std::wstring& path, std::vector<DirEntry>& entries);
+
+// Bytes available to this user on the volume that holds path.
+bool FreeSpace(const std::wstring& path, uint64_t& bytes);
+
+// Replaces target with source durably: the data reaches the disk before the name changes, and the
+// name change reaches the disk before the call returns.
+bool MoveReplace(const std::wstring& source, const std::wstring& target);
+
+// The whole file into memory; limit guards against reading a huge file by mistake.
+bool ReadWholeFile(const std::wstring& path, std::string& data, uint64_t limit = UINT64_MAX);
+// Writes data beside path and moves it into place, so that a crash never leaves half a file.
+bool WriteFileAtomic(const std::wstring& path, const std::string& data);
+
+// True while a running program holds the executable at path open for execution.
+bool IsExecutableInUse(const std::wstring& path);
+
+// Marks a file executable by its owner and others (payload programs).
+bool MakeExecutable(const std::wstring& path);
+
+// A file opened for reading or writing. Reads are positional so one handle can serve several
+// readers in turn; writes append at the current end.
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+
+  // sequential hints the system to read ahead (whole-file copies and hashes).
+  bool OpenRead(const std::wstring& path, bool sequential = false);
+  // Creates or truncates.
+  bool Create(const std::wstring& path);
+  bool IsOpen() const { return fd_ >= 0; }
+  void Close();
+
+  bool Size(uint64_t& size) const;
+  // Reads up to n bytes at offset; returns the count read (0 at the end), or -1 on error.
+  int64_t ReadAt(uint64_t offset, void* buffer, size_t n) const;
+  // Reads exactly n bytes at offset or fails.
+  bool ReadExactAt(uint64_t offset, void* buffer, size_t n) const;
+  // Writes all n bytes or fails.
+  bool Write(const void* data, size_t n);
+  // Sets the file's length (a sparse extension where the file system allows it).
+  bool Truncate(uint64_t size);
+  bool WriteAt(uint64_t offset, const void* data, size_t n);
+  bool Flush();
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace platform

@@ -1,0 +1,230 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+std::string Narrow(const std::wstring& path) { return WideToUtf8(path); }
+
+bool Stat(const std::wstring& path, struct stat& info) {
+  return stat(Narrow(path).c_str(), &info) == 0;
+}
+
+std::string ParentOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool FsyncPath(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+bool PathExists(const std::wstring& path) {
+  struct stat info;
+  return !path.empty() && Stat(path, info);
+}
+
+bool IsDirectory(const std::wstring& path) {
+  struct stat info;
+  return Stat(path, info) && S_ISDIR(info.st_mode);
+}
+
+bool IsRegularFile(const std::wstring& path) {
+  struct stat info;
+  return Stat(path, info) && S_ISREG(info.st_mode);
+}
+
+bool FileSize(const std::wstring& path, uint64_t& size) {
+  struct stat info;
+  if (!Stat(path, info) || !S_ISREG(info.st_mode)) return false;
+  size = static_cast<uint64_t>(info.st_size);
+  return true;
+}
+
+DirCreate CreateDir(const std::wstring& path) {
+  if (mkdir(Narrow(path).c_str(), 0755) == 0) return DirCreate::Created;
+  if (errno == EEXIST) return DirCreate::AlreadyExisted;
+  return DirCreate::Failed;
+}
+
+bool RemoveDir(const std::wstring& path) { return rmdir(Narrow(path).c_str()) == 0; }
+
+bool RemoveFile(const std::wstring& path) { return unlink(Narrow(path).c_str()) == 0; }
+
+bool ListDir(const std::wstring& path, std::vector<DirEntry>& entries) {
+  entries.clear();
+  const std::string base = Narrow(path);
+  DIR* dir = opendir(base.c_str());
+  if (dir == nullptr) return false;
+  while (const dirent* item = readdir(dir)) {
+    const std::string name = item->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info;
+    if (stat((base + "/" + name).c_str(), &info) != 0) continue;
+    entries.push_back({Utf8ToWide(name), S_ISDIR(info.st_mode),
+                       S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0});
+  }
+  closedir(dir);
+  return true;
+}
+
+bool FreeSpace(const std::wstring& path, uint64_t& bytes) {
+  struct statvfs info;
+  if (statvfs(Narrow(path).c_str(), &info) != 0) return false;
+  bytes = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+  return true;
+}
+
+bool MoveReplace(const std::wstring& source, const std::wstring& target) {
+  const std::string from = Narrow(source);
+  const std::string to = Narrow(target);
+  if (!FsyncPath(from, O_RDONLY)) return false;
+  if (rename(from.c_str(), to.c_str()) != 0) return false;
+  FsyncPath(ParentOf(to), O_RDONLY | O_DIRECTORY);
+  return true;
+}
+
+bool ReadWholeFile(const std::wstring& path, std::string& data, uint64_t limit) {
+  File file;
+  uint64_t size = 0;
+  if (!file.OpenRead(path, true) || !file.Size(size) || size > limit) return false;
+  data.resize(static_cast<size_t>(size));
+  return size == 0 || file.ReadExactAt(0, data.data(), data.size());
+}
+
+bool WriteFileAtomic(const std::wstring& path, const std::string& data) {
+  const std::wstring temporary = path + L".tmp" + std::to_wstring(getpid());
+  File file;
+  if (!file.Create(temporary)) return false;
+  const bool written = file.Write(data.data(), data.size());
+  file.Close();
+  if (!written || !MoveReplace(temporary, path)) {
+    RemoveFile(temporary);
+    return false;
+  }
+  return true;
+}
+
+bool IsExecutableInUse(const std::wstring& path) {
+  const int fd = open(Narrow(path).c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    close(fd);
+    return false;
+  }
+  return errno == ETXTBSY;
+}
+
+bool MakeExecutable(const std::wstring& path) { return chmod(Narrow(path).c_str(), 0755) == 0; }
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+bool File::OpenRead(const std::wstring& path, bool sequential) {
+  Close();
+  fd_ = open(Narrow(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  struct stat info;
+  if (fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+    Close();
+    return false;
+  }
+  if (sequential) posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return true;
+}
+
+bool File::Create(const std::wstring& path) {
+  Close();
+  fd_ = open(Narrow(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  return fd_ >= 0;
+}
+
+void File::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+bool File::Size(uint64_t& size) const {
+  struct stat info;
+  if (fd_ < 0 || fstat(fd_, &info) != 0) return false;
+  size = static_cast<uint64_t>(info.st_size);
+  return true;
+}
+
+int64_t File::ReadAt(uint64_t offset, void* buffer, size_t n) const {
+  for (;;) {
+    const ssize_t got = pread(fd_, buffer, n, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    return got;
+  }
+}
+
+bool File::ReadExactAt(uint64_t offset, void* buffer, size_t n) const {
+  auto* out = static_cast<char*>(buffer);
+  while (n > 0) {
+    const int64_t got = ReadAt(offset, out, n);
+    if (got <= 0) return false;
+    out += got;
+    offset += static_cast<uint64_t>(got);
+    n -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+bool File::Write(const void* data, size_t n) {
+  const auto* in = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t put = write(fd_, in, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    in += put;
+    n -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+bool File::WriteAt(uint64_t offset, const void* data, size_t n) {
+  const auto* in = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t put = pwrite(fd_, in, n, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    in += put;
+    offset += static_cast<uint64_t>(put);
+    n -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+bool File::Truncate(uint64_t size) { return ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+
+bool File::Flush() { return fd_ >= 0 && fsync(fd_) == 0; }
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+// The registry stand-in: one INI file per user, one section per key path.
+#include "platform/key_store.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/text.h"
+#include "settings/ini_file.h"
+
+namespace platform {
+namespace {
+
+// Values longer than this are refused, as a registry value would be for the reader's buffer.
+constexpr size_t kMaxValueChars = 32767;
+
+std::wstring ConfigHome() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && *xdg == '/') return Utf8ToWide(xdg);
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return std::wstring();
+  return Utf8ToWide(std::string(home) + "/.config");
+}
+
+std::wstring StoreFolder() {
+  const std::wstring config = ConfigHome();
+  return config.empty() ? std::wstring() : config + L"/VantrelRecomp";
+}
+
+std::wstring StorePath() {
+  const std::wstring folder = StoreFolder();
+  return folder.empty() ? std::wstring() : folder + L"/registry.ini";
+}
+
+// Creates folder and any missing parents, as creating a registry key creates its parents.
+void CreateFolderChain(const std::wstring& folder) {
+  for (size_t sep = folder.find(L'/', 1); sep != std::wstring::npos; sep = folder.find(L'/', sep + 1))
+    CreateDir(folder.substr(0, sep));
+  CreateDir(folder);
+}
+
+}  // namespace
+
+bool KeyStoreRead(const std::wstring& keyPath, const std::wstring& name, std::wstring& value) {
+  const std::wstring path = StorePath();
+  if (path.empty()) return false;
+  std::string text;
+  if (!ReadWholeFile(path, text, 16u << 20)) return false;
+  // An absent value and an empty one differ in a registry; a sentinel default tells them apart.
+  const std::string missing("\x01missing\x01");
+  const std::string found = core::IniGetString(text, WideToUtf8(keyPath), WideToUtf8(name),
+                                               missing, kMaxValueChars + 1);
+  if (found == missing) return false;
+  value = Utf8ToWide(found);
+  return true;
+}
+
+bool KeyStoreWrite(const std::wstring& keyPath, const std::wstring& name, const std::wstring& value) {
+  const std::wstring folder = StoreFolder();
+  // One line holds one value: a line break would spill into the lines after it.
+  if (folder.empty() || value.find_first_of(L"\r\n") != std::wstring::npos) return false;
+  CreateFolderChain(folder);
+  // Quoted, so that blanks at either end and quotes of the value's own survive the read.
+  return core::IniFileSetString(StorePath(), WideToUtf8(keyPath), WideToUtf8(name),
+                                "\"" + WideToUtf8(value) + "\"");
+}
+
+}  // namespace platform

@@ -1,0 +1,106 @@
+#include "platform/process.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "platform/text.h"
+
+extern char** environ;
+
+namespace platform {
+
+std::wstring ProgramPath() {
+  char buffer[4096];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return std::wstring();
+  return Utf8ToWide(std::string(buffer, static_cast<size_t>(n)));
+}
+
+bool Spawn(const std::vector<std::wstring>& argv, const SpawnOptions& options, Process& process,
+           std::string& error) {
+  if (argv.empty()) {
+    error = "no program to start";
+    return false;
+  }
+  std::vector<std::string> args;
+  args.reserve(argv.size());
+  for (const auto& arg : argv) args.push_back(WideToUtf8(arg));
+  std::vector<char*> pointers;
+  for (auto& arg : args) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attributes);
+  if (!options.workDir.empty())
+    posix_spawn_file_actions_addchdir_np(&actions, WideToUtf8(options.workDir).c_str());
+  if (options.quiet) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+  short flags = POSIX_SPAWN_SETSIGMASK;
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  if (options.detached) flags |= POSIX_SPAWN_SETSID;
+  posix_spawnattr_setflags(&attributes, flags);
+
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, args[0].c_str(), &actions, &attributes, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (rc != 0) {
+    error = std::strerror(rc);
+    return false;
+  }
+  process.id = pid;
+  return true;
+}
+
+WaitResult WaitProcess(const Process& process, int timeoutMs, int& exitCode) {
+  if (process.id <= 0) return WaitResult::Failed;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(static_cast<pid_t>(process.id), &status, timeoutMs < 0 ? 0 : WNOHANG);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) return WaitResult::Failed;
+    if (done > 0) {
+      if (WIFEXITED(status)) exitCode = WEXITSTATUS(status);
+      else exitCode = 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+      return WaitResult::Exited;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return WaitResult::TimedOut;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+std::vector<int64_t> FindProcessesByName(const std::wstring& name) {
+  std::vector<int64_t> ids;
+  const std::string wanted = WideToUtf8(name);
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return ids;
+  while (const dirent* item = readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(item->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    std::ifstream comm(std::string("/proc/") + item->d_name + "/comm");
+    std::string line;
+    if (std::getline(comm, line) && line == wanted) ids.push_back(pid);
+  }
+  closedir(proc);
+  return ids;
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+// Starting and watching other programs. Arguments go as a vector, never through a shell.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The full path of the running program.
+std::wstring ProgramPath();
+
+struct SpawnOptions {
+  std::wstring workDir;   // empty: inherit
+  bool detached = false;  // the child outlives us in a session of its own
+  bool quiet = false;     // the child's standard output and error go nowhere
+};
+
+// A started child. Wait on it, or let it go: the handle does not end the child when dropped.
+struct Process {
+  int64_t id = -1;
+};
+
+// argv[0] is the program path.
+bool Spawn(const std::vector<std::wstring>& argv, const SpawnOptions& options, Process& process,
+           std::string& error);
+
+enum class WaitResult { Exited, TimedOut, Failed };
+// timeoutMs < 0 waits without limit. exitCode is set when the child exited.
+WaitResult WaitProcess(const Process& process, int timeoutMs, int& exitCode);
+
+// Ids of running processes whose program name is name (without folder).
+std::vector<int64_t> FindProcessesByName(const std::wstring& name);
+
+}  // namespace platform

@@ -1,0 +1,235 @@
+#include "settings/ini_file.h"
+
+#include <cctype>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace core {
+namespace {
+
+// The largest file the engine reads; settings files are a few kilobytes.
+constexpr uint64_t kMaxIniFileBytes = 16u << 20;
+
+struct Line {
+  size_t begin = 0;  // offset of the first byte
+  size_t end = 0;    // offset just past the line's content, before "\r\n" or "\n"
+  size_t next = 0;   // offset of the next line
+};
+
+std::vector<Line> SplitLines(std::string_view text) {
+  std::vector<Line> lines;
+  size_t begin = 0;
+  while (begin < text.size()) {
+    size_t newline = text.find('\n', begin);
+    const size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
+    size_t end = newline == std::string_view::npos ? text.size() : newline;
+    if (end > begin && text[end - 1] == '\r') --end;
+    lines.push_back({begin, end, next});
+    begin = next;
+  }
+  return lines;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// "[name]" gives name; a line that is not a section header gives nullopt.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  line = Trim(line);
+  if (line.empty() || line.front() != '[') return std::nullopt;
+  line.remove_prefix(1);
+  const size_t close = line.find(']');
+  return Trim(close == std::string_view::npos ? line : line.substr(0, close));
+}
+
+struct KeyLine {
+  std::string_view name;
+  std::string_view value;
+};
+
+std::optional<KeyLine> ParseKeyLine(std::string_view line) {
+  const std::string_view trimmed = Trim(line);
+  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[') return std::nullopt;
+  const size_t equals = trimmed.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  return KeyLine{Trim(trimmed.substr(0, equals)), Trim(trimmed.substr(equals + 1))};
+}
+
+// Where a section and its key sit in the text.
+struct Location {
+  bool sectionFound = false;
+  size_t sectionLine = 0;        // index of the header line
+  size_t lastKeyLine = 0;        // index of the section's last key line (the header when none)
+  std::optional<size_t> keyLine; // index of the key's line
+  std::string_view value;
+};
+
+Location Locate(std::string_view text, const std::vector<Line>& lines, std::string_view section,
+                std::string_view key) {
+  Location at;
+  bool inSection = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = text.substr(lines[i].begin, lines[i].end - lines[i].begin);
+    if (const auto name = SectionName(line)) {
+      if (inSection) break;  // only the first section of the name counts
+      if (SameName(*name, section)) {
+        inSection = at.sectionFound = true;
+        at.sectionLine = at.lastKeyLine = i;
+      }
+      continue;
+    }
+    if (!inSection) continue;
+    const auto parsed = ParseKeyLine(line);
+    if (!parsed) continue;
+    at.lastKeyLine = i;
+    if (!at.keyLine && SameName(parsed->name, key)) {
+      at.keyLine = i;
+      at.value = parsed->value;
+    }
+  }
+  return at;
+}
+
+std::string_view Unquote(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+// Cuts to at most maxChars characters (code points), never inside a UTF-8 sequence.
+std::string CutToChars(std::string_view value, size_t maxChars) {
+  size_t chars = 0;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if ((static_cast<unsigned char>(value[i]) & 0xC0) == 0x80) continue;
+    if (chars == maxChars) return std::string(value.substr(0, i));
+    ++chars;
+  }
+  return std::string(value);
+}
+
+std::string_view LineEnding(std::string_view text) {
+  const size_t newline = text.find('\n');
+  return (newline != std::string_view::npos && newline > 0 && text[newline - 1] == '\r') ? "\r\n"
+                                                                                         : "\n";
+}
+
+bool ReadIniText(const std::wstring& path, std::string& text) {
+  return platform::ReadWholeFile(path, text, kMaxIniFileBytes);
+}
+
+}  // namespace
+
+std::string IniGetString(std::string_view text, std::string_view section, std::string_view key,
+                         std::string_view fallback, size_t bufferChars) {
+  const Location at = Locate(text, SplitLines(text), section, key);
+  const size_t limit = bufferChars == 0 ? 0 : bufferChars - 1;
+  if (!at.keyLine) return CutToChars(fallback, limit);
+  return CutToChars(Unquote(at.value), limit);
+}
+
+long IniGetInt(std::string_view text, std::string_view section, std::string_view key,
+               long fallback) {
+  const Location at = Locate(text, SplitLines(text), section, key);
+  if (!at.keyLine) return fallback;
+  std::string_view value = Unquote(at.value);
+  if (value.empty()) return fallback;
+  size_t i = 0;
+  while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
+  int base = 10;
+  if (i + 1 < value.size() && value[i] == '0' && (value[i + 1] == 'x' || value[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  unsigned long result = 0;
+  for (; i < value.size(); ++i) {
+    const int c = static_cast<unsigned char>(value[i]);
+    int digit;
+    if (std::isdigit(c)) digit = c - '0';
+    else if (base == 16 && std::isxdigit(c)) digit = std::tolower(c) - 'a' + 10;
+    else break;
+    result = result * static_cast<unsigned long>(base) + static_cast<unsigned long>(digit);
+  }
+  const long magnitude = static_cast<long>(result);
+  return negative ? -magnitude : magnitude;
+}
+
+std::string IniSetString(std::string_view text, std::string_view section, std::string_view key,
+                         const std::optional<std::string>& value) {
+  const std::vector<Line> lines = SplitLines(text);
+  const Location at = Locate(text, lines, section, key);
+  const std::string_view eol = LineEnding(text);
+  std::string out;
+
+  if (at.keyLine) {
+    const Line& line = lines[*at.keyLine];
+    out.append(text.substr(0, line.begin));
+    if (value) {
+      out.append(key).append("=").append(*value);
+      out.append(text.substr(line.end, line.next - line.end));  // the line's own ending
+      if (line.next == line.end) out.append(eol);
+    }
+    out.append(text.substr(line.next));
+    return out;
+  }
+  if (!value) return std::string(text);
+
+  const std::string keyLine = std::string(key) + "=" + *value;
+  if (at.sectionFound) {
+    const Line& after = lines[at.lastKeyLine];
+    out.append(text.substr(0, after.next));
+    if (after.next == after.end) out.append(eol);  // the last line had no ending
+    out.append(keyLine).append(eol);
+    out.append(text.substr(after.next));
+    return out;
+  }
+  out.assign(text);
+  if (!out.empty() && out.back() != '\n') out.append(eol);
+  out.append("[").append(section).append("]").append(eol);
+  out.append(keyLine).append(eol);
+  return out;
+}
+
+std::string IniFileGetString(const std::wstring& path, std::string_view section,
+                             std::string_view key, std::string_view fallback) {
+  std::string text;
+  if (!ReadIniText(path, text)) text.clear();
+  return IniGetString(text, section, key, fallback);
+}
+
+long IniFileGetInt(const std::wstring& path, std::string_view section, std::string_view key,
+                   long fallback) {
+  std::string text;
+  if (!ReadIniText(path, text)) return fallback;
+  return IniGetInt(text, section, key, fallback);
+}
+
+bool IniFileSetString(const std::wstring& path, std::string_view section, std::string_view key,
+                      const std::optional<std::string>& value) {
+  std::string text;
+  const bool exists = platform::PathExists(path);
+  if (exists && !ReadIniText(path, text)) return false;
+  if (!exists && !value) return true;
+  const std::string updated = IniSetString(text, section, key, value);
+  if (exists && updated == text) return true;
+  return platform::WriteFileAtomic(path, updated);
+}
+
+}  // namespace core

@@ -1,0 +1,39 @@
+// The INI engine: what the Windows profile functions do, over text and over files.
+//
+// Names compare without regard to ASCII case; blanks and tabs around names and values are ignored;
+// only the first section of a name is searched and in it the first key of a name wins. A write
+// changes only the line of its key and keeps every other byte of the file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// Values are cut to bufferChars - 1 characters, as a read into a buffer of that size would be.
+inline constexpr size_t kIniBufferChars = 512;
+
+// The value of key in section, or fallback when the key (or the section) is absent.
+std::string IniGetString(std::string_view text, std::string_view section, std::string_view key,
+                         std::string_view fallback, size_t bufferChars = kIniBufferChars);
+
+// The value read as an integer: leading blanks, an optional sign, decimal digits or "0x" and hex
+// digits, up to the first other character. Absent or empty gives fallback; no digits gives 0.
+long IniGetInt(std::string_view text, std::string_view section, std::string_view key,
+               long fallback);
+
+// The text with key set to value, or with the key's line removed when value is empty (nullopt).
+std::string IniSetString(std::string_view text, std::string_view section, std::string_view key,
+                         const std::optional<std::string>& value);
+
+// The same on a file. A read never creates the file; a missing file reads as all defaults.
+std::string IniFileGetString(const std::wstring& path, std::string_view section,
+                             std::string_view key, std::string_view fallback);
+long IniFileGetInt(const std::wstring& path, std::string_view section, std::string_view key,
+                   long fallback);
+// Writes beside the file and moves it into place. The folder must exist.
+bool IniFileSetString(const std::wstring& path, std::string_view section, std::string_view key,
+                      const std::optional<std::string>& value);
+
+}  // namespace core

@@ -1,0 +1,141 @@
+#include "core/events.h"
+
+#include <gtest/gtest.h>
+
+#include "support/capture_stdout.h"
+
+#include <string>
+#include <vector>
+
+namespace core {
+namespace {
+
+std::vector<std::string> g_lines;
+void Capture(const std::string& line) { g_lines.push_back(line); }
+
+class EventsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_lines.clear();
+    saved_ = EventSink;
+    EventSink = Capture;
+    ResetProgress();
+  }
+  void TearDown() override { EventSink = saved_; }
+  EventSinkFn saved_ = nullptr;
+};
+
+TEST_F(EventsTest, StatusLogAndDoneLinesByteForByte) {
+  EmitStatus("Reading the discs", "info");
+  EmitLog("a \"quoted\" \\ path\nnext", "warn");
+  EXPECT_TRUE(EmitDone("install", true, "Installed to /g."));
+  EXPECT_FALSE(EmitDone("verify", false, "x"));
+  ASSERT_EQ(g_lines.size(), 4u);
+  EXPECT_EQ(g_lines[0], R"({"ev":"status","text":"Reading the discs","tone":"info"})");
+  EXPECT_EQ(g_lines[1], R"({"ev":"log","text":"a \"quoted\" \\ path\nnext","tone":"warn"})");
+  EXPECT_EQ(g_lines[2], R"({"ev":"done","op":"install","ok":true,"text":"Installed to /g."})");
+  EXPECT_EQ(g_lines[3], R"({"ev":"done","op":"verify","ok":false,"text":"x"})");
+}
+
+TEST(JsonEscape, EscapesControlBytesAndPassesUtf8Through) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"tab\there", "tab\\there"},
+      {"cr\rlf\n", "cr\\rlf\\n"},
+      {std::string("a\x01z"), "a\\u0001z"},
+      {std::string("\x1f"), "\\u001f"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"\xE2\x9C\x93\x7f", "\xE2\x9C\x93\x7f"},
+      {"/", "/"},
+      {std::string("\0", 1), "\\u0000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JsonEscape(c.in), c.out) << c.in;
+}
+
+TEST_F(EventsTest, ProgressIsThrottledToTenthsAndResets) {
+  EmitProgress(42.0);
+  EmitProgress(42.04);
+  EmitProgress(42.09);
+  EmitProgress(42.1);
+  ResetProgress();
+  EmitProgress(42.1);
+  EmitProgress(100);
+  EmitProgress(3);
+  const std::vector<std::string> expected = {
+      R"({"ev":"progress","pct":42.0})", R"({"ev":"progress","pct":42.1})",
+      R"({"ev":"progress","pct":42.1})", R"({"ev":"progress","pct":100.0})",
+      R"({"ev":"progress","pct":3.0})"};
+  EXPECT_EQ(g_lines, expected);
+}
+
+TEST(JsonGetString, Table) {
+  struct Case {
+    std::string json, key;
+    size_t from;
+    std::string expected;
+  } cases[] = {
+      {R"({"ev" : "log"})", "ev", 0, "log"},
+      {"{\"ev\"\t:\n\"log\"}", "ev", 0, "log"},
+      {R"({"ev":"progress","pct":42.5})", "pct", 0, ""},
+      {R"({"a":true})", "a", 0, ""},
+      {R"({"a":{"b":"c"}})", "a", 0, ""},
+      {R"({"t":"caf\u00e9"})", "t", 0, "caf\xC3\xA9"},
+      {R"({"t":"\u0041\u4e2d"})", "t", 0, "A\xE4\xB8\xAD"},
+      {R"({"t":"\u12)", "t", 0, "u12"},
+      {R"({"t":"a\"b\\c\/d\n"})", "t", 0, "a\"b\\c/d\n"},
+      {R"({"t":"unterminated)", "t", 0, "unterminated"},
+      {R"({"t":"ends in \)", "t", 0, "ends in \\"},
+      {R"({"x":"1"} {"x":"2"})", "x", 5, "2"},
+      {R"({"x":"1"})", "missing", 0, ""},
+      {R"({"x":"1"})", "x", 100, ""},
+      {R"({"name":"x","x":"y"})", "x", 0, ""},  // the first "x" is a value, not a key
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(JsonGetString(c.json, c.key, c.from), c.expected) << c.json << " key " << c.key;
+}
+
+TEST(JsonGetString, ReadsBackWhatJsonEscapeWrote) {
+  const std::string text = std::string("all \"of\" \\ these\t\r\n\x01\x1f caf\xC3\xA9");
+  const std::string json = "{\"text\":\"" + JsonEscape(text) + "\"}";
+  EXPECT_EQ(JsonGetString(json, "text"), text);
+}
+
+TEST(ConsoleSink, PrintsStatusLogAndDoneButNotProgress) {
+  const std::string out = test::CaptureStdout([] {
+    ConsoleSink(R"({"ev":"status","text":"Reading the discs","tone":"info"})");
+    ConsoleSink(R"({"ev":"progress","pct":12.5})");
+    ConsoleSink(R"({"ev":"log","text":"HD Texture Pack unpacked.","tone":"success"})");
+    ConsoleSink(R"({"ev":"done","op":"install","ok":true,"text":"Installed to /g."})");
+    ConsoleSink(R"({"ev":"release"})");
+  });
+  EXPECT_EQ(out,
+            "== Reading the discs\n"
+            "HD Texture Pack unpacked.\n"
+            "DONE Installed to /g.\n"
+            "\n");
+}
+
+// PrepareSink keeps its status and fraction for the whole process, so one test walks them in order.
+TEST(PrepareSink, ReportsFractionAndStatusThenTheDoneText) {
+  const std::string out = test::CaptureStdout([] {
+    PrepareSink(R"({"ev":"progress","pct":0.0})");
+    PrepareSink(R"({"ev":"status","text":"Copying the game files","tone":"info"})");
+    PrepareSink(R"({"ev":"progress","pct":42.5})");
+    PrepareSink(R"({"ev":"log","text":"HD Texture Pack unpacked.","tone":"success"})");
+    PrepareSink(R"({"ev":"release"})");
+    PrepareSink(R"({"ev":"progress"})");
+    PrepareSink(R"({"ev":"done","op":"install","ok":true,"text":"Installed to /g."})");
+  });
+  EXPECT_EQ(out,
+            "progress 0.000 Starting\n"
+            "progress 0.000 Copying the game files\n"
+            "progress 0.425 Copying the game files\n"
+            "progress 0.425 HD Texture Pack unpacked.\n"
+            "progress 0.425 HD Texture Pack unpacked.\n"
+            "progress 0.425 HD Texture Pack unpacked.\n"
+            "Installed to /g.\n");
+}
+
+}  // namespace
+}  // namespace core

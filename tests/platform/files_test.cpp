@@ -1,0 +1,70 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
+
+namespace platform {
+namespace {
+
+TEST(Files, ExistenceAndKinds) {
+  test::TempFolder root;
+  test::WriteText(root.path() / "f", "abc");
+  EXPECT_TRUE(PathExists(root / "f"));
+  EXPECT_TRUE(PathExists(root.wide()));
+  EXPECT_FALSE(PathExists(root / "missing"));
+  EXPECT_FALSE(PathExists(L""));
+  EXPECT_TRUE(IsRegularFile(root / "f"));
+  EXPECT_FALSE(IsDirectory(root / "f"));
+  EXPECT_TRUE(IsDirectory(root.wide()));
+  uint64_t size = 0;
+  EXPECT_TRUE(FileSize(root / "f", size));
+  EXPECT_EQ(size, 3u);
+}
+
+TEST(Files, CreateDirTellsCreatedFromExisting) {
+  test::TempFolder root;
+  EXPECT_EQ(CreateDir(root / "d"), DirCreate::Created);
+  EXPECT_EQ(CreateDir(root / "d"), DirCreate::AlreadyExisted);
+  EXPECT_EQ(CreateDir(root / "no/parent"), DirCreate::Failed);
+  test::WriteText(root.path() / "d" / "x", "");
+  EXPECT_FALSE(RemoveDir(root / "d"));  // not empty
+  EXPECT_TRUE(RemoveFile(root / "d/x"));
+  EXPECT_TRUE(RemoveDir(root / "d"));
+}
+
+TEST(Files, WriteAtomicReplacesAndLeavesNoTemporary) {
+  test::TempFolder root;
+  EXPECT_TRUE(WriteFileAtomic(root / "a.ini", "one"));
+  EXPECT_TRUE(WriteFileAtomic(root / "a.ini", "two"));
+  EXPECT_EQ(test::ReadText(root.path() / "a.ini"), "two");
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(ListDir(root.wide(), entries));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, L"a.ini");
+  EXPECT_FALSE(WriteFileAtomic(root / "missing/a.ini", "x"));  // never creates the folder
+}
+
+TEST(Files, PositionalReadsAndExactReads) {
+  test::TempFolder root;
+  test::WriteText(root.path() / "f", "0123456789");
+  File file;
+  ASSERT_TRUE(file.OpenRead(root / "f"));
+  char buffer[4] = {};
+  EXPECT_TRUE(file.ReadExactAt(6, buffer, 4));
+  EXPECT_EQ(std::string(buffer, 4), "6789");
+  EXPECT_FALSE(file.ReadExactAt(8, buffer, 4));  // past the end
+  EXPECT_EQ(file.ReadAt(10, buffer, 4), 0);
+  EXPECT_FALSE(File().OpenRead(root.wide()));  // a folder is not a file
+}
+
+TEST(Files, FreeSpaceIsReported) {
+  test::TempFolder root;
+  uint64_t bytes = 0;
+  EXPECT_TRUE(FreeSpace(root.wide(), bytes));
+  EXPECT_GT(bytes, 0u);
+  EXPECT_FALSE(FreeSpace(root / "missing", bytes));
+}
+
+}  // namespace
+}  // namespace platform

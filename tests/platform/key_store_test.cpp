@@ -1,0 +1,38 @@
+#include "platform/key_store.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
+
+namespace platform {
+namespace {
+
+TEST(KeyStore, WritesAndReadsPerKeyValues) {
+  test::TempFolder root;
+  test::ScopedEnv env{{"HOME", root.path().string()}, {"XDG_CONFIG_HOME", std::nullopt}};
+  std::wstring value;
+  EXPECT_FALSE(KeyStoreRead(L"Software\\VantrelRecomp", L"InstallLocation", value));
+  ASSERT_TRUE(KeyStoreWrite(L"Software\\VantrelRecomp", L"InstallLocation", L" /g/with \"q\" "));
+  ASSERT_TRUE(KeyStoreWrite(L"Software\\VantrelRecomp", L"Version", L"0.1.1"));
+  ASSERT_TRUE(KeyStoreWrite(L"Software\\Other", L"Version", L"9"));
+  ASSERT_TRUE(KeyStoreWrite(L"Software\\VantrelRecomp", L"Empty", L""));
+  EXPECT_TRUE(KeyStoreRead(L"Software\\VantrelRecomp", L"InstallLocation", value));
+  EXPECT_EQ(value, L" /g/with \"q\" ");
+  EXPECT_TRUE(KeyStoreRead(L"software\\vantrelrecomp", L"VERSION", value));
+  EXPECT_EQ(value, L"0.1.1");
+  EXPECT_TRUE(KeyStoreRead(L"Software\\VantrelRecomp", L"Empty", value));
+  EXPECT_EQ(value, L"");
+  EXPECT_FALSE(KeyStoreRead(L"Software\\VantrelRecomp", L"Missing", value));
+  EXPECT_TRUE(std::filesystem::exists(root.path() / ".config/VantrelRecomp/registry.ini"));
+}
+
+TEST(KeyStore, RefusesValuesThatWouldSpillIntoOtherLines) {
+  test::TempFolder root;
+  test::ScopedEnv env{{"HOME", root.path().string()}, {"XDG_CONFIG_HOME", std::nullopt}};
+  EXPECT_FALSE(KeyStoreWrite(L"Software\\VantrelRecomp", L"InstallLocation", L"/a\nVersion=9"));
+  std::wstring value;
+  EXPECT_FALSE(KeyStoreRead(L"Software\\VantrelRecomp", L"Version", value));
+}
+
+}  // namespace
+}  // namespace platform

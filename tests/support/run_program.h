@@ -1,0 +1,28 @@
+// Runs a program to its end with its output captured, for tests of whole command lines.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace test {
+
+struct ProgramResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// argv[0] is the program. env changes the child's environment only: a value sets the variable,
+// nullopt removes it. Standard input is empty.
+ProgramResult RunProgram(const std::vector<std::string>& argv,
+                         const std::map<std::string, std::optional<std::string>>& env = {},
+                         const std::string& workDir = std::string());
+
+// The launcher under test (its path comes from the build through VNR_LAUNCHER).
+std::string LauncherPath();
+// A program built under tools/ (from VNR_TOOLS_DIR).
+std::string ToolPath(const std::string& name);
+
+}  // namespace test
