@@ -5,7 +5,6 @@
 #include <string>
 
 #include "ops/install.h"
-#include "ops/launch.h"
 #include "ops/update_in_place.h"
 #include "ops/verify.h"
 #include "platform/console.h"
@@ -25,7 +24,6 @@ namespace core {
 bool Install(const InstallArgs&) { NotAvailable("install"); }
 bool UpdateInPlace(const std::wstring&) { NotAvailable("update"); }
 bool VerifyInstall(const std::wstring&) { NotAvailable("verify"); }
-bool LaunchGame(const std::wstring&) { NotAvailable("game launch"); }
 Release FetchLatestRelease() { NotAvailable("the release check"); }
 int CompareVersions(const std::string&, const std::string&) { NotAvailable("version comparison"); }
 

@@ -30,6 +30,10 @@ struct DirEntry {
 bool ListDir(const std::wstring& path, std::vector<DirEntry>& entries);
 
 // Bytes available to this user on the volume that holds path.
+//
+// Tests stand in for a nearly full disk with the environment variable VNR_FREE_SPACE_LIMIT (a
+// decimal byte count): the answer is then the smaller of the real free space and that limit. The
+// limit can only make a caller more careful; it never reports more space than the volume has.
 bool FreeSpace(const std::wstring& path, uint64_t& bytes);
 
 // Replaces target with source durably: the data reaches the disk before the name changes, and the

@@ -66,5 +66,36 @@ TEST(Files, FreeSpaceIsReported) {
   EXPECT_FALSE(FreeSpace(root / "missing", bytes));
 }
 
+TEST(Files, FreeSpaceLimitOnlyEverLowersTheAnswer) {
+  test::TempFolder root;
+  uint64_t real = 0;
+  {
+    test::ScopedEnv none({{"VNR_FREE_SPACE_LIMIT", std::nullopt}});
+    ASSERT_TRUE(FreeSpace(root.wide(), real));
+  }
+  struct Case {
+    std::string limit;
+    uint64_t expected;
+  } cases[] = {
+      {"1048576", 1048576},
+      {"0", 0},
+      {"99999999999999999999", real},      // out of range: ignored
+      {"12abc", real},                      // not a number: ignored
+      {"-5", real},
+      {"", real},
+      {std::to_string(real + (1ull << 40)), real},  // never more than the volume has
+  };
+  for (const auto& c : cases) {
+    test::ScopedEnv env({{"VNR_FREE_SPACE_LIMIT", c.limit}});
+    uint64_t bytes = 0;
+    ASSERT_TRUE(FreeSpace(root.wide(), bytes));
+    // The real figure moves as other programs write; a small drift is no fault.
+    if (c.expected == real)
+      EXPECT_NEAR(static_cast<double>(bytes), static_cast<double>(real), 512.0 * 1024 * 1024) << c.limit;
+    else
+      EXPECT_EQ(bytes, c.expected) << c.limit;
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -6,7 +6,9 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -34,6 +36,18 @@ bool FsyncPath(const std::string& path, int flags) {
   const bool ok = fsync(fd) == 0;
   close(fd);
   return ok;
+}
+
+// VNR_FREE_SPACE_LIMIT, when it holds nothing but decimal digits.
+bool FreeSpaceLimit(uint64_t& limit) {
+  const char* text = std::getenv("VNR_FREE_SPACE_LIMIT");
+  if (text == nullptr || *text == '\0') return false;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (*end != '\0' || errno == ERANGE || *text < '0' || *text > '9') return false;
+  limit = value;
+  return true;
 }
 
 }  // namespace
@@ -91,6 +105,8 @@ bool FreeSpace(const std::wstring& path, uint64_t& bytes) {
   struct statvfs info;
   if (statvfs(Narrow(path).c_str(), &info) != 0) return false;
   bytes = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+  uint64_t limit = 0;
+  if (FreeSpaceLimit(limit)) bytes = std::min(bytes, limit);
   return true;
 }
 
