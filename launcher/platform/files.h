@@ -25,9 +25,20 @@ struct DirEntry {
   std::wstring name;
   bool isDir = false;
   uint64_t size = 0;
+  // A plain file (not a folder, device, pipe or socket).
+  bool isRegular = false;
 };
 // The entries of one folder without "." and "..", in no particular order.
 bool ListDir(const std::wstring& path, std::vector<DirEntry>& entries);
+
+// What a folder or file is, independent of the path that reaches it: two paths with the same
+// identity (through a link or a junction) lead to the same object.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t node = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+bool GetFileIdentity(const std::wstring& path, FileIdentity& identity);
 
 // Bytes available to this user on the volume that holds path.
 //

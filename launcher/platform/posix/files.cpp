@@ -95,9 +95,17 @@ bool ListDir(const std::wstring& path, std::vector<DirEntry>& entries) {
     struct stat info;
     if (stat((base + "/" + name).c_str(), &info) != 0) continue;
     entries.push_back({Utf8ToWide(name), S_ISDIR(info.st_mode),
-                       S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0});
+                       S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0,
+                       S_ISREG(info.st_mode)});
   }
   closedir(dir);
+  return true;
+}
+
+bool GetFileIdentity(const std::wstring& path, FileIdentity& identity) {
+  struct stat info;
+  if (!Stat(path, info)) return false;
+  identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
   return true;
 }
 

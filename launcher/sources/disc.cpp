@@ -1,0 +1,43 @@
+#include "sources/disc.h"
+
+#include <cwctype>
+
+#include "platform/text.h"
+
+namespace core {
+
+std::wstring LowerPath(std::wstring_view path) {
+  std::wstring lower(path);
+  for (wchar_t& unit : lower) unit = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(unit)));
+  return lower;
+}
+
+bool Disc::Open(const std::wstring& path, std::string& error) {
+  root = path;
+  if (!platform::PathExists(path)) {
+    error = "not found: " + platform::WideToUtf8(path);
+    return false;
+  }
+  if (platform::IsDirectory(path)) {
+    std::vector<platform::FileIdentity> ancestors;
+    WalkFolder(path, std::wstring(), ancestors);
+  } else if (!OpenImage(error)) {
+    return false;
+  }
+  BuildIndex();
+  return true;
+}
+
+const Entry* Disc::Find(const std::wstring& path) const {
+  const auto found = index.find(LowerPath(path));
+  return found == index.end() ? nullptr : &entries[found->second];
+}
+
+void Disc::BuildIndex() {
+  index.clear();
+  for (size_t position = 0; position < entries.size(); ++position) {
+    index[LowerPath(entries[position].path)] = position;
+  }
+}
+
+}  // namespace core

@@ -1,0 +1,73 @@
+// A game source: an Xbox 360 disc image (XDVDFS) or a folder extracted from one, seen as one flat
+// list of regular files with a case-insensitive index and the means to read each file's bytes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace core {
+
+// One regular file of a source.
+struct Entry {
+  // Relative to the source root, components joined by platform::kSep, in the case found on the
+  // disc; never starts with a separator. Image names are 8-bit and read as Latin-1.
+  std::wstring path;
+  uint64_t size = 0;
+  // Image: first 2048-byte sector of the data, counted from the start of the game partition.
+  // Folder: 0.
+  uint32_t sector = 0;
+};
+
+// Called after each copied chunk; the caller's byte counter has been advanced before the call.
+using CopyProgressFn = std::function<void()>;
+
+class Disc {
+ public:
+  Disc() = default;
+  Disc(const Disc&) = delete;
+  Disc& operator=(const Disc&) = delete;
+
+  // Opens a folder or an image and fills entries and index. On failure returns false with one of
+  // "not found: <path>", "cannot open <path>", "<path> is not an Xbox 360 disc image". A damaged
+  // directory table never fails the open: it only shortens the list.
+  bool Open(const std::wstring& path, std::string& error);
+
+  // path uses platform::kSep separators, any case. Null when the source has no such file.
+  const Entry* Find(const std::wstring& path) const;
+
+  // Copies one entry into a new file at destination in 4 MiB chunks, advancing counter and calling
+  // progress after every chunk; stops between chunks when a cancel is requested. On any failure
+  // the destination is deleted.
+  bool CopyTo(const Entry& entry, const std::wstring& destination, uint64_t& counter,
+              const CopyProgressFn& progress) const;
+  // The entry's bytes, whole.
+  bool ReadAll(const Entry& entry, std::string& bytes) const;
+
+  std::wstring root;
+  bool isImage = false;
+  // The image, open for reading; closed with the Disc. Not open for folders.
+  platform::File handle;
+  // Byte offset of the game partition in the image file; 0 for folders.
+  uint64_t partitionBase = 0;
+  // Every regular file in walk order; the install copies in this order.
+  std::vector<Entry> entries;
+  // Lower-cased path to its position in entries; of two paths equal but for case, the later wins.
+  std::map<std::wstring, size_t> index;
+
+ private:
+  bool OpenImage(std::string& error);
+  void WalkFolder(const std::wstring& folder, const std::wstring& prefix,
+                  std::vector<platform::FileIdentity>& ancestors);
+  void BuildIndex();
+};
+
+// Lower-cases one UTF-16 code unit at a time with the C library's wide mapping, as every
+// case-insensitive path comparison of the sources does.
+std::wstring LowerPath(std::wstring_view path);
+
+}  // namespace core
