@@ -24,7 +24,13 @@ namespace core {
 bool Install(const InstallArgs&) { NotAvailable("install"); }
 bool UpdateInPlace(const std::wstring&) { NotAvailable("update"); }
 bool VerifyInstall(const std::wstring&) { NotAvailable("verify"); }
-Release FetchLatestRelease() { NotAvailable("the release check"); }
+// The launcher runs the check on a worker at start-up, so this one reports a failed check instead
+// of ending the process.
+Release FetchLatestRelease() {
+  Release release;
+  release.error = "the release check is not available in this build";
+  return release;
+}
 int CompareVersions(const std::string&, const std::string&) { NotAvailable("version comparison"); }
 
 }  // namespace core

@@ -1,0 +1,75 @@
+// The job runner: one job at a time, busy while its body runs. Built with ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include "shell/launcher_state.h"
+
+namespace ui {
+namespace {
+
+void WaitUntilIdle() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (State.job_busy.load() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(State.job_busy.load());
+}
+
+TEST(StartJob, DropsASecondJobWhileOneRuns) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> firstRuns{0};
+  std::atomic<int> secondRuns{0};
+
+  ASSERT_TRUE(StartJob("install", [&, released] {
+    released.wait();
+    ++firstRuns;
+  }));
+  EXPECT_TRUE(State.job_busy.load());
+  EXPECT_EQ(State.job_name, "install");
+  EXPECT_FLOAT_EQ(State.job_progress, 0.0f);
+
+  State.job_progress = 55;
+  EXPECT_FALSE(StartJob("verify", [&] { ++secondRuns; }));
+  // The dropped request changes nothing.
+  EXPECT_EQ(State.job_name, "install");
+  EXPECT_FLOAT_EQ(State.job_progress, 55.0f);
+
+  release.set_value();
+  WaitUntilIdle();
+  EXPECT_EQ(firstRuns.load(), 1);
+  EXPECT_EQ(secondRuns.load(), 0);
+
+  // Once the body has returned, the same request starts.
+  ASSERT_TRUE(StartJob("verify", [&] { ++secondRuns; }));
+  WaitUntilIdle();
+  EXPECT_EQ(secondRuns.load(), 1);
+  EXPECT_EQ(State.job_name, "verify");
+}
+
+TEST(StartJob, JobEventsArriveThroughTheQueue) {
+  ASSERT_TRUE(StartJob("verify", [] {
+    for (int i = 0; i < 100; ++i) QueueSink("{\"ev\":\"progress\",\"pct\":1}");
+  }));
+  WaitUntilIdle();
+  std::lock_guard<std::mutex> lock(State.event_mutex);
+  EXPECT_EQ(State.event_queue.size(), 100u);
+  State.event_queue.clear();
+}
+
+TEST(StartJob, AThrowingBodyStillEndsTheJob) {
+  ASSERT_TRUE(StartJob("install", [] { throw std::runtime_error("boom"); }));
+  WaitUntilIdle();
+  std::lock_guard<std::mutex> lock(State.event_mutex);
+  ASSERT_EQ(State.event_queue.size(), 1u);
+  EXPECT_NE(State.event_queue.front().find("\"tone\":\"warn\""), std::string::npos);
+  State.event_queue.clear();
+}
+
+}  // namespace
+}  // namespace ui
