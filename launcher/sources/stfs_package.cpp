@@ -1,0 +1,242 @@
+#include "sources/stfs_package.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
+
+#include "platform/text.h"
+
+namespace core {
+namespace {
+
+// Package header, offsets from the start of the file.
+namespace header {
+constexpr size_t kReadSize = 1024;
+constexpr size_t kMagic = 0x000;
+constexpr size_t kHeaderSize = 0x340;  // big-endian u32; only the low 16 bits count
+constexpr size_t kContentType = 0x344;
+constexpr size_t kTitleId = 0x360;
+constexpr size_t kTableBlockCount = 0x37C;  // little-endian u16, in the volume descriptor at 0x379
+constexpr size_t kTableFirstBlock = 0x37E;  // little-endian u24
+constexpr uint64_t kDisplayName = 0x411;    // 256 bytes of UTF-16 big-endian
+}  // namespace header
+
+// One 64-byte entry of the file table.
+namespace entry {
+constexpr size_t kSize = 64;
+constexpr size_t kPerBlock = 64;
+constexpr size_t kName = 0x00;
+constexpr size_t kFlags = 0x28;  // bits 0-5 name length, bit 7 directory
+constexpr size_t kBlocksAllocated = 0x29;  // little-endian u24
+constexpr size_t kFirstBlock = 0x2F;       // little-endian u24
+constexpr size_t kPathIndicator = 0x32;    // big-endian s16, negative for the root
+constexpr size_t kFileSize = 0x34;         // big-endian u32
+constexpr uint8_t kNameLengthMask = 0x3F;
+constexpr uint8_t kDirectoryBit = 0x80;
+}  // namespace entry
+
+// Block layout with one copy of each hash table: a table of 170 hash entries precedes every 170
+// data blocks, a second-level table precedes each run of 170 of those, a third-level table the
+// run after block 28900.
+constexpr uint64_t kBlockSize = 4096;
+constexpr uint32_t kBlocksPerTable = 170;
+constexpr uint32_t kBlocksPerLevel1 = 28900;
+constexpr uint64_t kFirstHashTable = 0xB000;
+constexpr uint64_t kFirstDataBlock = 0xC000;
+constexpr uint64_t kHashEntrySize = 24;
+constexpr uint64_t kNextBlockInHashEntry = 21;  // big-endian u24
+constexpr uint32_t kEndOfChain = 0xFFFFFF;
+// Path indicators are followed this far at most, so a cycle among them ends.
+constexpr int kMaxParents = 64;
+
+constexpr std::string_view kUnsafeNameCharacters("\\/:\0", 4);
+
+uint32_t Be32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+         static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+uint32_t Be24(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+}
+uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint32_t Le24(const uint8_t* p) {
+  return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+}
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[1] << 8 | p[0]); }
+
+// Hash tables that lie before the data of block b, beyond the first one.
+uint64_t HashTablesBefore(uint64_t b) {
+  if (b < kBlocksPerTable) return 0;
+  if (b < kBlocksPerLevel1) return b / kBlocksPerTable + 1;
+  return b / kBlocksPerTable + b / kBlocksPerLevel1 + 2;
+}
+
+uint64_t BlockDataOffset(uint32_t b) {
+  return kFirstDataBlock + kBlockSize * (b + HashTablesBefore(b));
+}
+
+uint64_t HashEntryOffset(uint32_t b) {
+  const uint64_t group = b / kBlocksPerTable;
+  return kFirstHashTable + kBlockSize * (kBlocksPerTable * group + HashTablesBefore(b)) +
+         kHashEntrySize * (b % kBlocksPerTable);
+}
+
+// A name that could reach outside the folder the package is unpacked into, or that the file
+// system would cut short (a NUL ends a path).
+bool IsUnsafeName(std::string_view name) {
+  return name == "." || name == ".." || name.find_first_of(kUnsafeNameCharacters) != std::string_view::npos;
+}
+
+// An entry as it stands in the table, before its path is known.
+struct TableEntry {
+  std::string name;
+  int16_t parent = -1;
+  uint32_t size = 0;
+  uint32_t firstBlock = 0;
+  uint32_t blocksAllocated = 0;
+  bool isDirectory = false;
+};
+
+TableEntry ParseEntry(const uint8_t* raw, size_t nameLength) {
+  TableEntry parsed;
+  parsed.name.assign(reinterpret_cast<const char*>(raw + entry::kName), nameLength);
+  parsed.parent = static_cast<int16_t>(Be16(raw + entry::kPathIndicator));
+  parsed.size = Be32(raw + entry::kFileSize);
+  parsed.firstBlock = Le24(raw + entry::kFirstBlock);
+  parsed.blocksAllocated = Le24(raw + entry::kBlocksAllocated);
+  parsed.isDirectory = (raw[entry::kFlags] & entry::kDirectoryBit) != 0;
+  return parsed;
+}
+
+std::string FullPath(const std::vector<TableEntry>& table, size_t index) {
+  std::vector<const std::string*> names{&table[index].name};
+  int parent = table[index].parent;
+  while (parent >= 0 && static_cast<size_t>(parent) < table.size() && names.size() <= kMaxParents) {
+    names.push_back(&table[static_cast<size_t>(parent)].name);
+    parent = table[static_cast<size_t>(parent)].parent;
+  }
+  std::string path;
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    if (!path.empty()) path += static_cast<char>(platform::kSep);
+    path += **name;
+  }
+  return path;
+}
+
+}  // namespace
+
+bool StfsPackage::Open(const std::wstring& path, std::string* error) {
+  const auto fail = [error](const char* text) {
+    if (error != nullptr) *error = text;
+    return false;
+  };
+  files.clear();
+  if (!file_.OpenRead(path) || !file_.Size(fileLength_)) return fail("cannot open file");
+
+  std::array<uint8_t, header::kReadSize> head{};
+  if (!file_.ReadExactAt(0, head.data(), head.size())) {
+    return fail("file too small for an STFS header");
+  }
+  const std::string_view magic(reinterpret_cast<const char*>(head.data() + header::kMagic), 4);
+  if (magic != "LIVE" && magic != "PIRS" && magic != "CON ") {
+    return fail("not an STFS package (no LIVE/PIRS/CON magic)");
+  }
+  titleId = Be32(&head[header::kTitleId]);
+  contentType = Be32(&head[header::kContentType]);
+
+  displayName.fill(0);
+  if (!file_.ReadExactAt(header::kDisplayName, displayName.data(), displayName.size())) {
+    return fail("file too small for an STFS display name");
+  }
+
+  // The header rounded up to whole blocks must end where the first hash table begins; a header
+  // of another size means a layout with two copies of each hash table.
+  const uint32_t headerSize = Be32(&head[header::kHeaderSize]) & 0xFFFF;
+  if (((headerSize + 0xFFF) & 0xF000) != kFirstHashTable) {
+    return fail("unsupported STFS layout (two hash-table copies)");
+  }
+
+  fileTableBlocks = Le16(&head[header::kTableBlockCount]);
+  uint32_t block = Le24(&head[header::kTableFirstBlock]);
+  std::vector<TableEntry> table;
+  std::unordered_set<uint32_t> tableBlocksRead;
+  std::array<uint8_t, kBlockSize> data{};
+  for (uint32_t read = 0; read < fileTableBlocks && block != kEndOfChain; ++read) {
+    // A chain that comes back to a block already read has nothing more to give.
+    if (!tableBlocksRead.insert(block).second) break;
+    if (!file_.ReadExactAt(BlockDataOffset(block), data.data(), data.size())) {
+      return fail("file table outside the package");
+    }
+    for (size_t slot = 0; slot < entry::kPerBlock; ++slot) {
+      const uint8_t* raw = data.data() + slot * entry::kSize;
+      const size_t nameLength = raw[entry::kFlags] & entry::kNameLengthMask;
+      if (nameLength == 0) continue;
+      TableEntry parsed = ParseEntry(raw, nameLength);
+      if (IsUnsafeName(parsed.name)) return fail("unsafe file name in package");
+      table.push_back(std::move(parsed));
+    }
+    block = NextBlock(block);
+  }
+  if (table.empty()) return fail("empty file table");
+
+  files.reserve(table.size());
+  for (size_t index = 0; index < table.size(); ++index) {
+    const TableEntry& item = table[index];
+    files.push_back({FullPath(table, index), item.size, item.firstBlock, item.blocksAllocated,
+                     item.isDirectory});
+  }
+  return true;
+}
+
+bool StfsPackage::ReadFile(const StfsFile& file, std::vector<uint8_t>& bytes,
+                           std::string& error) const {
+  bytes.clear();
+  if (file.size == 0) return true;
+  // Each block of a chain lies inside the package, so a file larger than the package can only
+  // come from a chain that runs in circles; refusing it up front keeps such a table from filling
+  // memory and disk with repeats.
+  if (file.size > fileLength_) {
+    error = "block chain ends before the file does: " + file.path;
+    return false;
+  }
+  bytes.reserve(file.size);
+
+  std::array<uint8_t, kBlockSize> data{};
+  uint32_t block = file.startBlock;
+  uint64_t remaining = file.size;
+  // The count is checked before each block, so a file may use one block more than allocated.
+  for (uint64_t blocksRead = 0;; ++blocksRead) {
+    if (blocksRead > file.blockCount) {
+      error = "block chain shorter than the file: " + file.path;
+      return false;
+    }
+    if (block == kEndOfChain ||
+        !file_.ReadExactAt(BlockDataOffset(block), data.data(), data.size())) {
+      error = "block chain ends before the file does: " + file.path;
+      return false;
+    }
+    const size_t take = static_cast<size_t>(std::min<uint64_t>(remaining, kBlockSize));
+    bytes.insert(bytes.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(take));
+    if (take == remaining) return true;
+    remaining -= take;
+    block = NextBlock(block);
+  }
+}
+
+void StfsPackage::Close() {
+  file_.Close();
+  fileLength_ = 0;
+  files.clear();
+  files.shrink_to_fit();
+  displayName.fill(0);
+}
+
+uint32_t StfsPackage::NextBlock(uint32_t block) const {
+  uint8_t next[3];
+  if (!file_.ReadExactAt(HashEntryOffset(block) + kNextBlockInHashEntry, next, sizeof next)) {
+    return kEndOfChain;
+  }
+  return Be24(next);
+}
+
+}  // namespace core

@@ -1,0 +1,425 @@
+#include "sources/stfs_package.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/text.h"
+#include "support/temp_folder.h"
+#include "testdata/stfs_writer.h"
+
+namespace core {
+namespace {
+
+using testdata::StfsBuilder;
+
+const std::string kSep(1, static_cast<char>(platform::kSep));
+
+std::string Joined(std::initializer_list<std::string> parts) {
+  std::string path;
+  for (const std::string& part : parts) path += (path.empty() ? "" : kSep) + part;
+  return path;
+}
+
+std::string Pattern(size_t size, char salt) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096 * 13 + salt);
+  return bytes;
+}
+
+std::string ToString(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// The generator must agree with the published offsets, or every fixture below would be wrong in
+// the same way as a reader that shared its mistake.
+TEST(StfsGenerator, PlacesBlocksAtThePublishedOffsets) {
+  struct Place {
+    uint32_t block;
+    uint64_t data;
+    uint64_t hash;
+  };
+  for (const Place& p : std::vector<Place>{{0, 0xC000, 0xB000},
+                                           {169, 0xB5000, 0xBFD8},
+                                           {170, 0xB8000, 0xB7000},
+                                           {340, 0x163000, 0x162000},
+                                           {28900, 0x719D000, 0x719C000}}) {
+    EXPECT_EQ(testdata::StfsBlockOffset(p.block), p.data) << p.block;
+    EXPECT_EQ(testdata::StfsHashEntryOffset(p.block), p.hash) << p.block;
+  }
+}
+
+class StfsPackageTest : public ::testing::Test {
+ protected:
+  std::wstring Write(const StfsBuilder& builder) {
+    const std::wstring path = folder_ / ("p" + std::to_string(++count_));
+    std::string error;
+    EXPECT_TRUE(builder.Write(platform::WideToUtf8(path), error)) << error;
+    return path;
+  }
+  // Opens a package written from the builder, failing the test when it does not open.
+  void OpenOk(const StfsBuilder& builder) {
+    std::string error;
+    ASSERT_TRUE(package_.Open(Write(builder), &error)) << error;
+  }
+  std::vector<std::string> Paths() const {
+    std::vector<std::string> paths;
+    for (const StfsFile& file : package_.files) paths.push_back(file.path);
+    return paths;
+  }
+  const StfsFile& FileNamed(const std::string& path) const {
+    for (const StfsFile& file : package_.files) {
+      if (file.path == path) return file;
+    }
+    ADD_FAILURE() << "no file " << path;
+    return package_.files.front();
+  }
+
+  test::TempFolder folder_;
+  int count_ = 0;
+  StfsPackage package_;
+};
+
+TEST_F(StfsPackageTest, ReadsHeaderFieldsOfEveryMagic) {
+  for (const char* magic : {"LIVE", "PIRS", "CON "}) {
+    StfsBuilder builder;
+    builder.magic = magic;
+    builder.titleId = 0x4B2E91D7;
+    builder.contentType = 2;
+    builder.displayName = u"HD Pack \u00e9";
+    builder.AddFile("a.bin", "x");
+    StfsPackage package;
+    std::string error;
+    ASSERT_TRUE(package.Open(Write(builder), &error)) << magic << ": " << error;
+    EXPECT_EQ(package.titleId, 0x4B2E91D7u);
+    EXPECT_EQ(package.contentType, 2u);
+    EXPECT_EQ(package.fileTableBlocks, 1u);
+    const std::array<uint8_t, 6> start{0, 'H', 0, 'D', 0, ' '};
+    EXPECT_TRUE(std::equal(start.begin(), start.end(), package.displayName.begin()));
+    EXPECT_EQ(package.displayName[16], 0x00);
+    EXPECT_EQ(package.displayName[17], 0xE9);
+    EXPECT_EQ(package.displayName[18], 0x00);
+    EXPECT_EQ(package.displayName[255], 0x00);
+    package.Close();
+  }
+}
+
+struct OpenFailure {
+  const char* what;
+  std::function<void(StfsBuilder&)> damage;
+  const char* error;
+};
+
+TEST_F(StfsPackageTest, RefusesDamagedPackagesWithTheirReason) {
+  const std::vector<OpenFailure> cases = {
+      {"1023 bytes", [](StfsBuilder& b) { b.truncateTo = 1023; }, "file too small for an STFS header"},
+      {"header without display name", [](StfsBuilder& b) { b.truncateTo = 1024; },
+       "file too small for an STFS display name"},
+      {"display name cut short", [](StfsBuilder& b) { b.truncateTo = 0x411 + 255; },
+       "file too small for an STFS display name"},
+      {"unknown magic", [](StfsBuilder& b) { b.magic = "LIVF"; },
+       "not an STFS package (no LIVE/PIRS/CON magic)"},
+      {"CON without its blank", [](StfsBuilder& b) { b.magic = std::string("CON\0", 4); },
+       "not an STFS package (no LIVE/PIRS/CON magic)"},
+      {"header size 0xA000", [](StfsBuilder& b) { b.headerSize = 0xA000; },
+       "unsupported STFS layout (two hash-table copies)"},
+      {"header size 0xB001", [](StfsBuilder& b) { b.headerSize = 0xB001; },
+       "unsupported STFS layout (two hash-table copies)"},
+      {"header size 0x971A", [](StfsBuilder& b) { b.headerSize = 0x971A; },
+       "unsupported STFS layout (two hash-table copies)"},
+      {"file table past the end",
+       [](StfsBuilder& b) {
+         b.tableBlocks = {40};
+         b.truncateTo = 0xC000 + 4096 * 40 + 100;
+       },
+       "file table outside the package"},
+      {"only empty slots",
+       [](StfsBuilder& b) {
+         b.AddEmptySlot();
+         b.AddEmptySlot();
+       },
+       "empty file table"},
+      {"no slots at all", [](StfsBuilder&) {}, "empty file table"},
+      {"no table block declared",
+       [](StfsBuilder& b) {
+         b.AddFile("a", "x");
+         b.declaredTableBlocks = 0;
+       },
+       "empty file table"},
+  };
+  for (const OpenFailure& failure : cases) {
+    StfsBuilder builder;
+    failure.damage(builder);
+    StfsPackage package;
+    std::string error;
+    EXPECT_FALSE(package.Open(Write(builder), &error)) << failure.what;
+    EXPECT_EQ(error, failure.error) << failure.what;
+    package.Close();
+  }
+  StfsPackage missing;
+  std::string error;
+  EXPECT_FALSE(missing.Open(folder_ / "missing", &error));
+  EXPECT_EQ(error, "cannot open file");
+  EXPECT_FALSE(missing.Open(folder_.wide(), nullptr));  // a folder; no error text wanted
+}
+
+TEST_F(StfsPackageTest, RefusesNamesThatCouldLeaveTheFolder) {
+  const std::vector<std::string> unsafe = {".", "..", "a/b", "a\\b", "c:x", std::string("a\0b", 3)};
+  for (const std::string& name : unsafe) {
+    for (bool directory : {false, true}) {
+      StfsBuilder builder;
+      const int root = builder.AddDirectory("ok");
+      if (directory) builder.AddDirectory(name, root);
+      else builder.AddFile(name, "data", root);
+      StfsPackage package;
+      std::string error;
+      EXPECT_FALSE(package.Open(Write(builder), &error)) << name;
+      EXPECT_EQ(error, "unsafe file name in package") << name;
+      package.Close();
+    }
+  }
+  // Dots inside or around a longer name are harmless.
+  StfsBuilder builder;
+  builder.AddFile("...", "1");
+  builder.AddFile("..a", "2");
+  builder.AddFile(".hidden", "3");
+  OpenOk(builder);
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"...", "..a", ".hidden"}));
+}
+
+TEST_F(StfsPackageTest, HeaderSizesAtTheEdgesOfTheLayoutCheck) {
+  // Only the low 16 bits of the header size count.
+  for (uint32_t size : {0xA001u, 0xAD0Eu, 0xB000u, 0x1B000u, 0xFFFFA001u}) {
+    StfsBuilder builder;
+    builder.headerSize = size;
+    builder.AddFile("a", "x");
+    StfsPackage package;
+    std::string error;
+    EXPECT_TRUE(package.Open(Write(builder), &error)) << std::hex << size << ": " << error;
+    package.Close();
+  }
+}
+
+TEST_F(StfsPackageTest, BuildsFullPathsFromPathIndicators) {
+  StfsBuilder builder;
+  const int media = builder.AddDirectory("media");
+  builder.AddEmptySlot();  // empty slots do not count as positions
+  const int maps = builder.AddDirectory("maps", media);
+  builder.AddFile("readme.txt", "r");
+  builder.AddEmptySlot();
+  builder.AddFile("level1.map", "m", maps);
+  builder.AddFile("intro.bik", "i", media);
+  OpenOk(builder);
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"media", Joined({"media", "maps"}), "readme.txt",
+                                               Joined({"media", "maps", "level1.map"}),
+                                               Joined({"media", "intro.bik"})}));
+  EXPECT_TRUE(package_.files[0].isDirectory);
+  EXPECT_TRUE(package_.files[1].isDirectory);
+  EXPECT_FALSE(package_.files[2].isDirectory);
+}
+
+TEST_F(StfsPackageTest, BrokenAndCyclicPathIndicatorsEnd) {
+  StfsBuilder builder;
+  const int a = builder.AddDirectory("a");
+  const int b = builder.AddDirectory("b", a);
+  builder.Slot(a).parent = b;  // a and b name each other
+  const int lost = builder.AddFile("lost", "x");
+  builder.Slot(lost).parent = 7;  // past the kept entries: keeps the path built so far
+  const int self = builder.AddFile("self", "y");
+  builder.Slot(self).parent = self;
+  OpenOk(builder);
+  ASSERT_EQ(package_.files.size(), 4u);
+  EXPECT_EQ(package_.files[2].path, "lost");
+  // A cycle stops after 64 parents: the entry's own name and 64 more.
+  const auto names = [](const std::string& path) {
+    return static_cast<size_t>(std::count(path.begin(), path.end(), kSep[0])) + 1;
+  };
+  EXPECT_EQ(names(package_.files[0].path), 65u);
+  EXPECT_EQ(package_.files[0].path.substr(0, 4), Joined({"a", "b"}) + kSep);
+  EXPECT_EQ(package_.files[0].path.substr(package_.files[0].path.size() - 3), Joined({"b", "a"}));
+  EXPECT_EQ(package_.files[1].path.substr(package_.files[1].path.size() - 3), Joined({"a", "b"}));
+  EXPECT_EQ(names(package_.files[3].path), 65u);
+}
+
+TEST_F(StfsPackageTest, FileTablesOfSeveralBlocks) {
+  struct Case {
+    const char* what;
+    int entries;
+    std::vector<uint32_t> tableBlocks;
+    std::function<void(StfsBuilder&)> damage;
+    size_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"three blocks after the files", 150, {}, nullptr, 150},
+      {"across the first hash-table boundary", 100, {169, 170}, nullptr, 100},
+      {"across the second-level boundary", 100, {28899, 28900}, nullptr, 100},
+      {"in scattered order", 150, {9, 2, 400}, nullptr, 150},
+      {"chain ends before the declared count", 150, {},
+       [](StfsBuilder& b) { b.declaredTableBlocks = 3; b.tableBlocks = {30, 31, 32};
+                            b.SetNext(31, testdata::kStfsEndOfChain); }, 128},
+      {"declared count shorter than the chain", 150, {},
+       [](StfsBuilder& b) { b.declaredTableBlocks = 1; }, 64},
+      {"chain that comes back on itself", 100, {},
+       [](StfsBuilder& b) { b.tableBlocks = {30, 31}; b.SetNext(31, 30);
+                            b.declaredTableBlocks = 0xFFFF; }, 100},
+  };
+  for (const Case& c : cases) {
+    StfsBuilder builder;
+    for (int i = 0; i < c.entries; ++i) {
+      builder.AddFile("f" + std::to_string(i), "");
+    }
+    builder.tableBlocks = c.tableBlocks;
+    if (c.damage) c.damage(builder);
+    StfsPackage package;
+    std::string error;
+    ASSERT_TRUE(package.Open(Write(builder), &error)) << c.what << ": " << error;
+    ASSERT_EQ(package.files.size(), c.expected) << c.what;
+    for (size_t i = 0; i < package.files.size(); ++i) {
+      EXPECT_EQ(package.files[i].path, "f" + std::to_string(i)) << c.what;
+    }
+    package.Close();
+  }
+}
+
+TEST_F(StfsPackageTest, ReadsFilesAlongTheirBlockChains) {
+  struct Case {
+    const char* what;
+    size_t size;
+    std::vector<uint32_t> blocks;  // empty: the next free blocks
+  };
+  const std::vector<Case> cases = {
+      {"one byte", 1, {}},
+      {"one whole block", 4096, {}},
+      {"one byte into a second block", 4097, {}},
+      {"many blocks", 40 * 4096 + 17, {}},
+      {"across blocks 169 and 170", 8000, {169, 170}},
+      {"across block 340", 3 * 4096, {339, 340, 341}},
+      {"across blocks 28899 and 28900", 4096 + 5, {28899, 28900}},
+      {"past block 28900 into the next group", 2 * 4096, {29069, 29070}},
+      {"scattered backwards", 3 * 4096 - 1, {500, 171, 12}},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    StfsBuilder builder;
+    const std::string content = Pattern(c.size, static_cast<char>(i));
+    builder.AddFile("before", "first file");
+    const int dir = builder.AddDirectory("dir");
+    if (c.blocks.empty()) builder.AddFile("file", content, dir);
+    else builder.AddFileAt("file", content, c.blocks, dir);
+    StfsPackage package;
+    std::string error;
+    ASSERT_TRUE(package.Open(Write(builder), &error)) << c.what << ": " << error;
+    std::vector<uint8_t> bytes{1, 2, 3};
+    ASSERT_TRUE(package.ReadFile(package.files[2], bytes, error)) << c.what << ": " << error;
+    EXPECT_TRUE(ToString(bytes) == content) << c.what;
+    ASSERT_TRUE(package.ReadFile(package.files[0], bytes, error)) << c.what;
+    EXPECT_EQ(ToString(bytes), "first file") << c.what;
+    package.Close();
+  }
+}
+
+TEST_F(StfsPackageTest, ZeroLengthFileReadsEmpty) {
+  StfsBuilder builder;
+  builder.AddFile("empty", "");
+  OpenOk(builder);
+  std::vector<uint8_t> bytes{9};
+  std::string error;
+  EXPECT_TRUE(package_.ReadFile(package_.files[0], bytes, error));
+  EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(StfsPackageTest, AllowsOneBlockMoreThanAllocated) {
+  struct Case {
+    size_t blocks;     // blocks the content needs
+    uint32_t allocated;
+    bool ok;
+  };
+  for (const Case& c : std::vector<Case>{{1, 0, true}, {2, 1, true}, {3, 2, true}, {3, 1, false},
+                                         {2, 0, false}}) {
+    StfsBuilder builder;
+    const std::string content = Pattern(c.blocks * 4096 - 3, 'q');
+    const int dir = builder.AddDirectory("d");
+    const int file = builder.AddFile("f", content, dir);
+    builder.Slot(file).blocksAllocated = c.allocated;
+    OpenOk(builder);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_EQ(package_.ReadFile(FileNamed(Joined({"d", "f"})), bytes, error), c.ok)
+        << c.blocks << " blocks, " << c.allocated << " allocated";
+    if (!c.ok) {
+      EXPECT_EQ(error, "block chain shorter than the file: " + Joined({"d", "f"}));
+    }
+    package_.Close();
+  }
+}
+
+TEST_F(StfsPackageTest, BrokenBlockChainsFailWithThePath) {
+  struct Case {
+    const char* what;
+    std::function<void(StfsBuilder&, int file)> damage;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"chain ends early",
+       [](StfsBuilder& b, int f) { b.SetNext(b.Blocks(f)[1], testdata::kStfsEndOfChain); },
+       "block chain ends before the file does: "},
+      {"size larger than the chain",
+       [](StfsBuilder& b, int f) { b.Slot(f).size += 4096; b.Slot(f).blocksAllocated += 1; },
+       "block chain ends before the file does: "},
+      {"data past the end of the package",
+       [](StfsBuilder& b, int f) { b.truncateTo = testdata::StfsBlockOffset(b.Blocks(f)[2]) + 4095; },
+       "block chain ends before the file does: "},
+      {"link to a block far outside",
+       [](StfsBuilder& b, int f) { b.SetNext(b.Blocks(f)[0], 0xFFFFFE); },
+       "block chain ends before the file does: "},
+      {"first block far outside",
+       [](StfsBuilder& b, int f) { b.Slot(f).firstBlock = 0xABCDEF; },
+       "block chain ends before the file does: "},
+      {"endless cycle claiming 4 GiB",
+       [](StfsBuilder& b, int f) {
+         b.SetNext(b.Blocks(f)[0], b.Blocks(f)[0]);
+         b.Slot(f).size = 0xFFFFFFFF;
+         b.Slot(f).blocksAllocated = 0xFFFFFF;
+       },
+       "block chain ends before the file does: "},
+  };
+  for (const Case& c : cases) {
+    StfsBuilder builder;
+    builder.tableBlocks = {0};  // before the file, so that cutting the file keeps the table
+    const int dir = builder.AddDirectory("sub");
+    const int file = builder.AddFileAt("broken.bin", Pattern(3 * 4096, 'b'), {5, 6, 7}, dir);
+    c.damage(builder, file);
+    OpenOk(builder);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_FALSE(package_.ReadFile(package_.files[1], bytes, error)) << c.what;
+    EXPECT_EQ(error, c.error + Joined({"sub", "broken.bin"})) << c.what;
+    package_.Close();
+  }
+}
+
+TEST_F(StfsPackageTest, CyclicChainWithinTheAllocationRepeatsItsBlock) {
+  // A chain may come back on itself; the allocation still bounds how far it is followed.
+  StfsBuilder builder;
+  const int file = builder.AddFile("loop", Pattern(4096, 'c'));
+  builder.SetNext(builder.Blocks(file)[0], builder.Blocks(file)[0]);
+  builder.Slot(file).size = 3 * 4096;
+  builder.Slot(file).blocksAllocated = 2;
+  OpenOk(builder);
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(package_.ReadFile(package_.files[0], bytes, error)) << error;
+  const std::string block = Pattern(4096, 'c');
+  EXPECT_TRUE(ToString(bytes) == block + block + block);
+}
+
+TEST_F(StfsPackageTest, CloseReleasesEverything) {
+  StfsBuilder builder;
+  builder.displayName = u"X";
+  builder.AddFile("a", "x");
+  OpenOk(builder);
+  package_.Close();
+  EXPECT_TRUE(package_.files.empty());
+  EXPECT_EQ(package_.displayName[1], 0);
+}
+
+}  // namespace
+}  // namespace core
