@@ -19,6 +19,9 @@ inline uint64_t LoadUnsigned(const unsigned char* bytes, size_t width, bool bigE
 inline uint16_t LoadLe16(const unsigned char* bytes) {
   return static_cast<uint16_t>(LoadUnsigned(bytes, 2, false));
 }
+inline uint32_t LoadLe24(const unsigned char* bytes) {
+  return static_cast<uint32_t>(LoadUnsigned(bytes, 3, false));
+}
 inline uint32_t LoadLe32(const unsigned char* bytes) {
   return static_cast<uint32_t>(LoadUnsigned(bytes, 4, false));
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "core/byte_order.h"
 #include "platform/text.h"
 
 namespace core {
@@ -51,19 +52,6 @@ constexpr int kMaxParents = 64;
 
 constexpr std::string_view kUnsafeNameCharacters("\\/:\0", 4);
 
-uint32_t Be32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-         static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-uint32_t Be24(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
-}
-uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t Le24(const uint8_t* p) {
-  return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
-}
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[1] << 8 | p[0]); }
-
 // Hash tables that lie before the data of block b, beyond the first one.
 uint64_t HashTablesBefore(uint64_t b) {
   if (b < kBlocksPerTable) return 0;
@@ -100,10 +88,10 @@ struct TableEntry {
 TableEntry ParseEntry(const uint8_t* raw, size_t nameLength) {
   TableEntry parsed;
   parsed.name.assign(reinterpret_cast<const char*>(raw + entry::kName), nameLength);
-  parsed.parent = static_cast<int16_t>(Be16(raw + entry::kPathIndicator));
-  parsed.size = Be32(raw + entry::kFileSize);
-  parsed.firstBlock = Le24(raw + entry::kFirstBlock);
-  parsed.blocksAllocated = Le24(raw + entry::kBlocksAllocated);
+  parsed.parent = static_cast<int16_t>(LoadBe16(raw + entry::kPathIndicator));
+  parsed.size = LoadBe32(raw + entry::kFileSize);
+  parsed.firstBlock = LoadLe24(raw + entry::kFirstBlock);
+  parsed.blocksAllocated = LoadLe24(raw + entry::kBlocksAllocated);
   parsed.isDirectory = (raw[entry::kFlags] & entry::kDirectoryBit) != 0;
   return parsed;
 }
@@ -141,8 +129,8 @@ bool StfsPackage::Open(const std::wstring& path, std::string* error) {
   if (magic != "LIVE" && magic != "PIRS" && magic != "CON ") {
     return fail("not an STFS package (no LIVE/PIRS/CON magic)");
   }
-  titleId = Be32(&head[header::kTitleId]);
-  contentType = Be32(&head[header::kContentType]);
+  titleId = LoadBe32(&head[header::kTitleId]);
+  contentType = LoadBe32(&head[header::kContentType]);
 
   displayName.fill(0);
   if (!file_.ReadExactAt(header::kDisplayName, displayName.data(), displayName.size())) {
@@ -151,13 +139,13 @@ bool StfsPackage::Open(const std::wstring& path, std::string* error) {
 
   // The header rounded up to whole blocks must end where the first hash table begins; a header
   // of another size means a layout with two copies of each hash table.
-  const uint32_t headerSize = Be32(&head[header::kHeaderSize]) & 0xFFFF;
+  const uint32_t headerSize = LoadBe32(&head[header::kHeaderSize]) & 0xFFFF;
   if (((headerSize + 0xFFF) & 0xF000) != kFirstHashTable) {
     return fail("unsupported STFS layout (two hash-table copies)");
   }
 
-  fileTableBlocks = Le16(&head[header::kTableBlockCount]);
-  uint32_t block = Le24(&head[header::kTableFirstBlock]);
+  fileTableBlocks = LoadLe16(&head[header::kTableBlockCount]);
+  uint32_t block = LoadLe24(&head[header::kTableFirstBlock]);
   std::vector<TableEntry> table;
   std::unordered_set<uint32_t> tableBlocksRead;
   std::array<uint8_t, kBlockSize> data{};
@@ -236,7 +224,7 @@ uint32_t StfsPackage::NextBlock(uint32_t block) const {
   if (!file_.ReadExactAt(HashEntryOffset(block) + kNextBlockInHashEntry, next, sizeof next)) {
     return kEndOfChain;
   }
-  return Be24(next);
+  return LoadBe24(next);
 }
 
 }  // namespace core
