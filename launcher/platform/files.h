@@ -15,6 +15,10 @@ bool IsRegularFile(const std::wstring& path);
 bool FileSize(const std::wstring& path, uint64_t& size);
 
 enum class DirCreate { Created, AlreadyExisted, Failed };
+// True for a path that names a volume root or nothing at all (C:\ on Windows, / here): such a
+// path is taken to exist and is never created.
+bool IsVolumeRoot(const std::wstring& path);
+
 // Creates one folder level; the parent must exist.
 DirCreate CreateDir(const std::wstring& path);
 // Removes an empty folder only.
@@ -78,7 +82,9 @@ class File {
   // Creates or truncates.
   bool Create(const std::wstring& path);
   bool IsOpen() const { return fd_ >= 0; }
-  void Close();
+  // False when the system reports a failure on closing (a write it could not complete); a file
+  // that was not open closes fine.
+  bool Close();
 
   bool Size(uint64_t& size) const;
   // Reads up to n bytes at offset; returns the count read (0 at the end), or -1 on error.

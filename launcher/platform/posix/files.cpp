@@ -74,6 +74,10 @@ bool FileSize(const std::wstring& path, uint64_t& size) {
   return true;
 }
 
+bool IsVolumeRoot(const std::wstring& path) {
+  return path.find_first_not_of(L'/') == std::wstring::npos;
+}
+
 DirCreate CreateDir(const std::wstring& path) {
   if (mkdir(Narrow(path).c_str(), 0755) == 0) return DirCreate::Created;
   if (errno == EEXIST) return DirCreate::AlreadyExisted;
@@ -190,9 +194,11 @@ bool File::Create(const std::wstring& path) {
   return fd_ >= 0;
 }
 
-void File::Close() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
+bool File::Close() {
+  if (fd_ < 0) return true;
+  const int result = close(std::exchange(fd_, -1));
+  // After EINTR the descriptor is already gone on Linux; only a real error counts.
+  return result == 0 || errno == EINTR;
 }
 
 bool File::Size(uint64_t& size) const {

@@ -1,0 +1,141 @@
+#include "sources/copy_engine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/files.h"
+#include "platform/temp_dir.h"
+#include "platform/text.h"
+#include "sources/disc.h"
+
+namespace core {
+
+std::atomic<bool> CancelRequested{false};
+
+namespace {
+
+constexpr size_t kChunkSize = 0x400000;  // 4 MiB
+constexpr size_t kChunkAlignment = 32;
+constexpr uint64_t kSectorSize = 2048;
+constexpr wchar_t kReadAllFileName[] = L"vnr_read.tmp";
+
+struct FreeChunk {
+  void operator()(uint8_t* chunk) const { std::free(chunk); }
+};
+
+// One buffer per thread, reused for every copy that thread makes and freed when it ends, so two
+// threads copying at once never share one. Null when the memory cannot be had.
+uint8_t* ChunkBuffer() {
+  thread_local std::unique_ptr<uint8_t, FreeChunk> chunk;
+  if (!chunk) {
+    chunk.reset(static_cast<uint8_t*>(std::aligned_alloc(kChunkAlignment, kChunkSize)));
+    if (chunk) std::memset(chunk.get(), 0, kChunkSize);
+  }
+  return chunk.get();
+}
+
+std::wstring ParentOf(const std::wstring& path) {
+  const size_t separator = path.find_last_of(platform::kSep);
+  return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
+}
+
+bool WriteWholeFile(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+  platform::File out;
+  if (!out.Create(path)) return false;
+  const bool written = out.Write(bytes.data(), bytes.size());
+  return out.Close() && written;
+}
+
+}  // namespace
+
+void EnsureDirectory(const std::wstring& path, std::vector<std::wstring>* created) {
+  if (platform::IsVolumeRoot(path) || platform::PathExists(path)) return;
+  const std::wstring parent = ParentOf(path);
+  if (!parent.empty()) EnsureDirectory(parent, created);
+  if (platform::CreateDir(path) == platform::DirCreate::Created && created != nullptr) {
+    created->push_back(path);
+  }
+}
+
+bool Disc::CopyTo(const Entry& entry, const std::wstring& destination, uint64_t& counter,
+                  const CopyProgressFn& progress) const {
+  platform::File out;
+  if (!out.Create(destination)) return false;
+
+  // An image is read through its own handle at the entry's place in the partition; a folder
+  // entry through a handle of its own, from its start.
+  const platform::File* source = &handle;
+  uint64_t position = partitionBase + entry.sector * kSectorSize;
+  platform::File folderFile;
+  if (!isImage) {
+    if (!folderFile.OpenRead(root + platform::kSep + entry.path, true)) {
+      out.Close();
+      platform::RemoveFile(destination);
+      return false;
+    }
+    source = &folderFile;
+    position = 0;
+  }
+
+  uint8_t* chunk = ChunkBuffer();
+  bool ok = chunk != nullptr;
+  for (uint64_t remaining = entry.size; ok && remaining > 0;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(kChunkSize, remaining));
+    ok = source->ReadExactAt(position, chunk, n) && !CancelRequested.load() &&
+         out.Write(chunk, n);
+    // The failed chunk counts too: the caller's total moves on whatever happened.
+    counter += n;
+    progress();
+    position += n;
+    remaining -= n;
+  }
+  ok = out.Close() && ok;
+  if (!ok) platform::RemoveFile(destination);
+  return ok;
+}
+
+bool Disc::ReadAll(const Entry& entry, std::string& bytes) const {
+  // Without a private temporary folder the file would land in the working folder instead.
+  const std::wstring folder = platform::TempDir();
+  if (folder.empty()) return false;
+  const std::wstring temporary = folder + kReadAllFileName;
+  uint64_t counter = 0;
+  if (!CopyTo(entry, temporary, counter, [] {})) return false;
+
+  bytes.assign(entry.size, '\0');
+  platform::File in;
+  const bool ok = in.OpenRead(temporary) &&
+                  (bytes.empty() || in.ReadExactAt(0, bytes.data(), bytes.size()));
+  in.Close();
+  platform::RemoveFile(temporary);
+  return ok;
+}
+
+bool ExtractPackage(const StfsPackage& package, const std::wstring& folder,
+                    std::vector<std::wstring>& written, std::string& error) {
+  std::vector<uint8_t> bytes;
+  for (const StfsFile& file : package.files) {
+    if (CancelRequested.load()) {
+      error = "cancelled";
+      return false;
+    }
+    // The reader refused every name that could climb out of the folder, so the target stays in it.
+    const std::wstring target = folder + platform::kSep + platform::Utf8ToWide(file.path);
+    if (file.isDirectory) {
+      EnsureDirectory(target);
+      continue;
+    }
+    if (!package.ReadFile(file, bytes, error)) return false;
+    EnsureDirectory(ParentOf(target));
+    written.push_back(target);
+    if (!WriteWholeFile(target, bytes)) {
+      error = "cannot write " + platform::WideToUtf8(target);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace core

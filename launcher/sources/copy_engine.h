@@ -1,0 +1,31 @@
+// Moving bytes out of the game sources into an install: folders with their missing parents, disc
+// entries copied in 4 MiB chunks (Disc::CopyTo and Disc::ReadAll, declared with Disc), and whole
+// packages unpacked into a folder. Every copy stops at the user's cancel.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "sources/stfs_package.h"
+
+namespace core {
+
+// Set by the launcher when the user aborts an install, cleared by the install when it starts.
+// Copies look at it once per chunk, package unpacking once per file.
+extern std::atomic<bool> CancelRequested;
+
+// Creates the folder and its missing parents, parents first, appending each folder it actually
+// created to created (when given) so that a failed install can remove exactly those. A path that
+// already exists, folder or not, is left alone. Failures are silent: the next write into the
+// folder reports them.
+void EnsureDirectory(const std::wstring& path, std::vector<std::wstring>* created = nullptr);
+
+// Writes every file of an opened package under folder, in table order, creating its directories.
+// Each file's path is appended to written before the file is written. On failure returns false
+// with "cancelled", the reader's own text, or "cannot write <path>"; what was written so far stays
+// (and is listed).
+bool ExtractPackage(const StfsPackage& package, const std::wstring& folder,
+                    std::vector<std::wstring>& written, std::string& error);
+
+}  // namespace core

@@ -1,0 +1,319 @@
+#include "sources/copy_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/files.h"
+#include "platform/temp_dir.h"
+#include "platform/text.h"
+#include "sources/disc.h"
+#include "support/temp_folder.h"
+#include "testdata/stfs_writer.h"
+
+namespace core {
+namespace {
+
+constexpr size_t kMiB = 1024 * 1024;
+const std::wstring kSep(1, platform::kSep);
+
+std::string Pattern(size_t size, char salt) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 31 + i / 4096 + salt);
+  return bytes;
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The whole file; "<unreadable>" when it cannot be read. Wide paths go straight to the platform
+// layer, which takes any name.
+std::string Read(const std::wstring& path) {
+  std::string data;
+  return platform::ReadWholeFile(path, data) ? data : "<unreadable>";
+}
+
+// Every test starts and ends with no cancel requested, whatever it did in between.
+class CopyEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { CancelRequested = false; }
+  void TearDown() override { CancelRequested = false; }
+
+  // A disc image whose game partition starts at base, with the bytes placed at a sector of it.
+  void MakeImage(Disc& disc, uint64_t base, uint32_t sector, const std::string& bytes) {
+    const std::filesystem::path image = folder_.path() / "disc.iso";
+    std::ofstream out(image, std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(base + sector * 2048ULL));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    disc.root = image.wstring();
+    disc.isImage = true;
+    disc.partitionBase = base;
+    ASSERT_TRUE(disc.handle.OpenRead(disc.root, true));
+  }
+
+  test::TempFolder folder_;
+};
+
+TEST_F(CopyEngineTest, EnsureDirectoryCreatesMissingParentsFirstAndListsThem) {
+  const std::wstring a = folder_ / "a";
+  const std::wstring c = a + kSep + L"b" + kSep + L"c";
+  std::vector<std::wstring> created;
+  EnsureDirectory(c, &created);
+  EXPECT_EQ(created, (std::vector<std::wstring>{a, a + kSep + L"b", c}));
+  EXPECT_TRUE(platform::IsDirectory(c));
+  created.clear();
+  EnsureDirectory(c, &created);
+  EnsureDirectory(folder_.wide(), &created);
+  EXPECT_TRUE(created.empty());
+
+  // Something already there counts as present, even when it is a file.
+  test::WriteText(folder_.path() / "file", "x");
+  EnsureDirectory(folder_ / "file", &created);
+  EnsureDirectory(folder_ / "file/below", &created);  // cannot be made: silently nothing
+  EXPECT_TRUE(created.empty());
+  EXPECT_FALSE(platform::PathExists(folder_ / "file/below"));
+  EnsureDirectory(folder_ / "nolist/deeper");  // no list wanted
+  EXPECT_TRUE(platform::IsDirectory(folder_ / "nolist/deeper"));
+}
+
+TEST_F(CopyEngineTest, CopiesImageEntriesInChunksWithProgress) {
+  struct Case {
+    const char* what;
+    size_t size;
+    int progressCalls;
+  };
+  const std::vector<Case> cases = {
+      {"empty", 0, 0},
+      {"one byte", 1, 1},
+      {"exactly one chunk", 4 * kMiB, 1},
+      {"one byte more than a chunk", 4 * kMiB + 1, 2},
+      {"several chunks", 9 * kMiB + 123, 3},
+  };
+  for (const Case& c : cases) {
+    Disc disc;
+    const std::string content = Pattern(c.size, 'i');
+    MakeImage(disc, 0x2080000, 37, content + "trailing bytes after the entry");
+    const Entry entry{L"dir" + kSep + L"file.bin", c.size, 37};
+    const std::wstring target = folder_ / "copy.bin";
+    uint64_t counter = 1000;
+    std::vector<uint64_t> seen;
+    ASSERT_TRUE(disc.CopyTo(entry, target, counter, [&] { seen.push_back(counter); })) << c.what;
+    EXPECT_EQ(static_cast<int>(seen.size()), c.progressCalls) << c.what;
+    if (!seen.empty()) {
+      EXPECT_EQ(seen.front(), 1000 + std::min<uint64_t>(c.size, 4 * kMiB)) << c.what;
+    }
+    EXPECT_EQ(counter, 1000 + c.size) << c.what;
+    EXPECT_TRUE(Read(target) == content) << c.what;
+  }
+}
+
+TEST_F(CopyEngineTest, CopiesFolderEntriesAndReplacesAnOlderDestination) {
+  const std::string content = Pattern(5 * kMiB + 7, 'f');
+  std::filesystem::create_directories(folder_.path() / "src" / "sub");
+  WriteBytes(folder_.path() / "src" / "sub" / "data.bin", content);
+  Disc disc;
+  std::string error;
+  ASSERT_TRUE(disc.Open(folder_ / "src", error)) << error;
+  const Entry* entry = disc.Find(L"SUB" + kSep + L"DATA.BIN");
+  ASSERT_NE(entry, nullptr);
+  const std::wstring target = folder_ / "copy.bin";
+  test::WriteText(target, std::string(6 * kMiB, 'o'));  // longer than the copy: cut to size
+  uint64_t counter = 0;
+  int calls = 0;
+  ASSERT_TRUE(disc.CopyTo(*entry, target, counter, [&] { ++calls; }));
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(counter, content.size());
+  EXPECT_TRUE(Read(target) == content);
+}
+
+TEST_F(CopyEngineTest, FailedCopiesLeaveNoDestination) {
+  struct Case {
+    const char* what;
+    // Prepares the disc and returns the entry to copy.
+    std::function<Entry(Disc&)> setUp;
+    std::wstring target;
+    uint64_t counted;  // what the counter moved by
+    int progressCalls;
+  };
+  const std::string content = Pattern(6 * kMiB, 'e');
+  const std::vector<Case> cases = {
+      {"data past the end of the image",
+       [&](Disc& disc) {
+         MakeImage(disc, 0, 3, content);
+         return Entry{L"big", content.size() + 1, 3};
+       },
+       folder_ / "out", 6 * kMiB + 1, 2},
+      {"entry wholly past the end",
+       [&](Disc& disc) {
+         MakeImage(disc, 0, 3, content);
+         return Entry{L"far", 10, 900000};
+       },
+       folder_ / "out", 10, 1},
+      {"folder file gone since the walk",
+       [&](Disc& disc) {
+         disc.root = folder_.wide();
+         return Entry{L"vanished.bin", 100, 0};
+       },
+       folder_ / "out", 0, 0},
+      {"folder file shorter than at the walk",
+       [&](Disc& disc) {
+         test::WriteText(folder_.path() / "shrunk.bin", "abc");
+         disc.root = folder_.wide();
+         return Entry{L"shrunk.bin", 4, 0};
+       },
+       folder_ / "out", 4, 1},
+      {"destination folder missing",
+       [&](Disc& disc) {
+         MakeImage(disc, 0, 0, content);
+         return Entry{L"f", 10, 0};
+       },
+       folder_ / "missing/out", 0, 0},
+  };
+  for (const Case& c : cases) {
+    Disc disc;
+    const Entry entry = c.setUp(disc);
+    uint64_t counter = 0;
+    int calls = 0;
+    EXPECT_FALSE(disc.CopyTo(entry, c.target, counter, [&] { ++calls; })) << c.what;
+    EXPECT_FALSE(platform::PathExists(c.target)) << c.what;
+    EXPECT_EQ(counter, c.counted) << c.what;
+    EXPECT_EQ(calls, c.progressCalls) << c.what;
+  }
+}
+
+TEST_F(CopyEngineTest, CancelStopsAfterTheChunkInHand) {
+  Disc disc;
+  const std::string content = Pattern(13 * kMiB, 'c');
+  MakeImage(disc, 0, 0, content);
+  const Entry entry{L"f", content.size(), 0};
+  const std::wstring target = folder_ / "out";
+
+  // Asked during the copy: the chunk read next is not written.
+  uint64_t counter = 0;
+  int calls = 0;
+  EXPECT_FALSE(disc.CopyTo(entry, target, counter, [&] {
+    if (++calls == 1) CancelRequested = true;
+  }));
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(counter, 8 * kMiB);
+  EXPECT_FALSE(platform::PathExists(target));
+
+  // Asked before the copy: one chunk is read and dropped.
+  counter = 0;
+  calls = 0;
+  EXPECT_FALSE(disc.CopyTo(entry, target, counter, [&] { ++calls; }));
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(platform::PathExists(target));
+
+  // An empty file has no chunk to stop at.
+  EXPECT_TRUE(disc.CopyTo(Entry{L"empty", 0, 0}, target, counter, [] {}));
+}
+
+TEST_F(CopyEngineTest, ReadAllThroughAPrivateTemporaryFile) {
+  test::ScopedEnv env({{"TMPDIR", folder_.path().string()}});
+  const std::wstring temporary = platform::TempDir() + L"vnr_read.tmp";
+  Disc disc;
+  const std::string layout = "sku:A|count:1,5\r\nfoo.bin,5\r\n_dvd.layout,0\r\n";
+  MakeImage(disc, 0xFD90000, 2, layout);
+
+  std::string bytes = "old";
+  ASSERT_TRUE(disc.ReadAll(Entry{L"_dvd.layout", layout.size(), 2}, bytes));
+  EXPECT_EQ(bytes, layout);
+  EXPECT_FALSE(platform::PathExists(temporary));
+
+  EXPECT_TRUE(disc.ReadAll(Entry{L"empty", 0, 2}, bytes));
+  EXPECT_EQ(bytes, "");
+
+  EXPECT_FALSE(disc.ReadAll(Entry{L"past", 1, 0x7FFFFFFF}, bytes));
+  EXPECT_FALSE(platform::PathExists(temporary));
+}
+
+class ExtractPackageTest : public CopyEngineTest {
+ protected:
+  void Open(const testdata::StfsBuilder& builder) {
+    const std::string path = (folder_.path() / "package").string();
+    std::string error;
+    ASSERT_TRUE(builder.Write(path, error)) << error;
+    ASSERT_TRUE(package_.Open(platform::Utf8ToWide(path), &error)) << error;
+  }
+  std::wstring Out(const std::wstring& relative) const {
+    return folder_.wide() + kSep + L"out" + platform::NativePath(relative);
+  }
+
+  StfsPackage package_;
+};
+
+TEST_F(ExtractPackageTest, WritesDirectoriesAndFilesUnderTheFolder) {
+  testdata::StfsBuilder builder;
+  const std::string big = Pattern(3 * 4096 + 11, 'p');
+  const int dir = builder.AddDirectory("maps");
+  builder.AddFile("level.map", big, dir);
+  const int deep = builder.AddDirectory("deep", dir);
+  builder.AddDirectory("empty", deep);
+  builder.AddFile("caf\xC3\xA9.txt", "utf-8 name");
+  builder.AddFile("bad\xFF.txt", "invalid byte");
+  builder.AddFile("zero", "");
+  builder.AddFileAt("boundary", big, {169, 170, 171, 172});
+  Open(builder);
+
+  std::vector<std::wstring> written{L"earlier"};
+  std::string error;
+  ASSERT_TRUE(ExtractPackage(package_, folder_ / "out", written, error)) << error;
+  EXPECT_EQ(written, (std::vector<std::wstring>{L"earlier", Out(L"/maps/level.map"),
+                                                Out(L"/caf\u00e9.txt"), Out(L"/bad\uFFFD.txt"),
+                                                Out(L"/zero"), Out(L"/boundary")}));
+  EXPECT_TRUE(Read(Out(L"/maps/level.map")) == big);
+  EXPECT_TRUE(platform::IsDirectory(Out(L"/maps/deep/empty")));
+  EXPECT_EQ(Read(Out(L"/caf\u00e9.txt")), "utf-8 name");
+  EXPECT_EQ(Read(Out(L"/bad\uFFFD.txt")), "invalid byte");
+  EXPECT_EQ(Read(Out(L"/zero")), "");
+  EXPECT_TRUE(Read(Out(L"/boundary")) == big);
+}
+
+TEST_F(ExtractPackageTest, StopsAtTheFirstFailure) {
+  struct Case {
+    const char* what;
+    std::function<void(testdata::StfsBuilder&, int second)> damage;
+    std::function<void()> before;
+    std::string error;
+    size_t listed;  // files in the written list afterwards
+    bool firstWritten;
+  };
+  const std::vector<Case> cases = {
+      {"unreadable second file",
+       [](testdata::StfsBuilder& b, int second) { b.Slot(second).firstBlock = 0xFFFFF0; }, nullptr,
+       "block chain ends before the file does: b.bin", 1, true},
+      {"target taken by a folder", nullptr,
+       [this] { std::filesystem::create_directories(folder_.path() / "out" / "b.bin"); },
+       "cannot write " + platform::WideToUtf8(Out(L"/b.bin")), 2, true},
+      {"cancelled before the first file", nullptr, [] { CancelRequested = true; }, "cancelled", 0,
+       false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(folder_.path() / "out");
+    testdata::StfsBuilder builder;
+    builder.AddFile("a.bin", "first");
+    const int second = builder.AddFile("b.bin", "second");
+    builder.AddFile("c.bin", "third");
+    if (c.damage) c.damage(builder, second);
+    Open(builder);
+    if (c.before) c.before();
+    std::vector<std::wstring> written;
+    std::string error;
+    EXPECT_FALSE(ExtractPackage(package_, folder_ / "out", written, error)) << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
+    EXPECT_EQ(written.size(), c.listed) << c.what;
+    EXPECT_EQ(platform::PathExists(Out(L"/a.bin")), c.firstWritten) << c.what;
+    EXPECT_FALSE(platform::PathExists(Out(L"/c.bin"))) << c.what;
+    package_.Close();
+    CancelRequested = false;
+  }
+}
+
+}  // namespace
+}  // namespace core
