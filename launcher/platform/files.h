@@ -66,6 +66,14 @@ bool IsExecutableInUse(const std::wstring& path);
 // Marks a file executable by its owner and others (payload programs).
 bool MakeExecutable(const std::wstring& path);
 
+// True when both paths name one existing file (the file system decides, so links, "." and
+// letter case on a case-insensitive volume all count as the same file).
+bool IsSameFile(const std::wstring& a, const std::wstring& b);
+
+// Copies source over target (created or replaced), keeping the source's permission bits. A copy
+// that fails part way removes what it wrote.
+bool CopyFileReplace(const std::wstring& source, const std::wstring& target);
+
 // A file opened for reading or writing. Reads are positional so one handle can serve several
 // readers in turn; writes append at the current end.
 class File {

@@ -163,6 +163,40 @@ bool IsExecutableInUse(const std::wstring& path) {
 
 bool MakeExecutable(const std::wstring& path) { return chmod(Narrow(path).c_str(), 0755) == 0; }
 
+bool IsSameFile(const std::wstring& a, const std::wstring& b) {
+  struct stat first, second;
+  return Stat(a, first) && Stat(b, second) && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+bool CopyFileReplace(const std::wstring& source, const std::wstring& target) {
+  File in;
+  struct stat info;
+  if (!in.OpenRead(source, true) || !Stat(source, info)) return false;
+  const std::string to = Narrow(target);
+  const int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 07777);
+  if (fd < 0) return false;
+  bool ok = fchmod(fd, info.st_mode & 07777) == 0;
+  std::string block(1 << 20, '\0');
+  for (uint64_t at = 0; ok;) {
+    const int64_t got = in.ReadAt(at, block.data(), block.size());
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    for (size_t put = 0; ok && put < static_cast<size_t>(got);) {
+      const ssize_t n = write(fd, block.data() + put, static_cast<size_t>(got) - put);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) put += static_cast<size_t>(n);
+    }
+    at += static_cast<uint64_t>(got);
+  }
+  if (close(fd) != 0) ok = false;
+  if (!ok) unlink(to.c_str());
+  return ok;
+}
+
 File::~File() { Close(); }
 
 File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
