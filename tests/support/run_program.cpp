@@ -94,8 +94,13 @@ std::string LauncherPath() {
 }
 
 std::string ToolPath(const std::string& name) {
-  const char* dir = std::getenv("VNR_TOOLS_DIR");
-  return std::string(dir ? dir : "tools") + "/" + name;
+  if (const char* dir = std::getenv("VNR_TOOLS_DIR")) return std::string(dir) + "/" + name;
+  // ctest hands over only the first of the variables that vnr_add_test lists (its list of
+  // properties splits at the separator), so the tools are also found beside the launcher.
+  const std::string launcher = LauncherPath();
+  const size_t slash = launcher.find_last_of('/');
+  return (slash == std::string::npos ? std::string("tools") : launcher.substr(0, slash) + "/tools") +
+         "/" + name;
 }
 
 }  // namespace test

@@ -1,4 +1,4 @@
-#include "game_executable.h"
+#include "testdata/game_executable.h"
 
 #include <openssl/evp.h>
 

@@ -1,0 +1,39 @@
+#include "ops/image_digest.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/sha256.h"
+
+namespace core {
+
+const char ExpectedImageDigest[] = VNR_EXPECTED_IMAGE_DIGEST;
+
+namespace {
+constexpr size_t kBlockSize = size_t{1} << 20;
+}  // namespace
+
+std::string Sha256File(const std::wstring& path, const std::atomic<bool>* cancelFlag) {
+  platform::File file;
+  if (!file.OpenRead(path, true)) return {};
+  platform::Sha256 hash;
+  if (!hash.Ok()) return {};
+  std::vector<uint8_t> block(kBlockSize);
+  for (uint64_t at = 0;;) {
+    const int64_t got = file.ReadAt(at, block.data(), block.size());
+    if (got <= 0) break;
+    if (cancelFlag != nullptr && cancelFlag->load()) break;
+    hash.Update(block.data(), static_cast<size_t>(got));
+    at += static_cast<uint64_t>(got);
+  }
+  std::string hex;
+  char pair[3];
+  for (const uint8_t byte : hash.Finish()) {
+    std::snprintf(pair, sizeof pair, "%02x", byte);
+    hex += pair;
+  }
+  return hex;
+}
+
+}  // namespace core

@@ -1,0 +1,81 @@
+// The file hasher and the build's expected digest.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "testdata/game_executable.h"
+#include "ops/image_digest.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+
+namespace core {
+namespace {
+
+std::string Hex(const std::string& raw) {
+  std::string hex;
+  char pair[3];
+  for (const unsigned char c : raw) {
+    std::snprintf(pair, sizeof pair, "%02x", c);
+    hex += pair;
+  }
+  return hex;
+}
+
+TEST(Sha256File, DigestsAcrossBlockBoundaries) {
+  test::TempFolder folder;
+  struct Case {
+    const char* name;
+    std::string content;
+  };
+  const size_t mib = size_t{1} << 20;
+  const Case cases[] = {
+      {"empty", ""},
+      {"abc", "abc"},
+      {"one block exactly", std::string(mib, 'a')},
+      {"one byte past a block", std::string(mib + 1, 'b')},
+      {"three blocks and a bit", testdata::MakeSeededExecutable(7, 100, 3 * mib + 12345)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteText(folder.path() / "f", c.content);
+    EXPECT_EQ(Sha256File(folder / "f"), Hex(testdata::Sha256Raw(c.content)));
+  }
+  EXPECT_EQ(Sha256File(folder / "f"), Sha256File(folder / "f", nullptr));
+  test::WriteText(folder.path() / "e", "");
+  EXPECT_EQ(Sha256File(folder / "e"),
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(Sha256File, MissingFileOrFolderGivesEmptyText) {
+  test::TempFolder folder;
+  EXPECT_EQ(Sha256File(folder / "missing"), "");
+  EXPECT_EQ(Sha256File(folder.wide()), "");
+}
+
+TEST(Sha256File, SetCancelFlagStopsBeforeTheNextBlock) {
+  test::TempFolder folder;
+  test::WriteText(folder.path() / "f", std::string(3 << 20, 'c'));
+  std::atomic<bool> cancel{true};
+  // Stopped before the first block: the digest of nothing, which no image ever has.
+  EXPECT_EQ(Sha256File(folder / "f", &cancel), Hex(testdata::Sha256Raw("")));
+  cancel = false;
+  EXPECT_EQ(Sha256File(folder / "f", &cancel), Hex(testdata::Sha256Raw(std::string(3 << 20, 'c'))));
+}
+
+TEST(ExpectedImageDigest, IsTheImageBuiltFromTheDemoData) {
+  test::TempFolder folder;
+  test::WriteText(folder.path() / "default.xex", testdata::DemoExecutable());
+  test::WriteText(folder.path() / "default.xexp", testdata::DemoPatch());
+  const auto result = test::RunProgram(
+      {test::ToolPath("vnr-image-tool"), (folder.path() / "default.xex").string(), "--patch",
+       (folder.path() / "default.xexp").string(), "--out-img", (folder.path() / "default.img").string(),
+       "--out-header", (folder.path() / "default.xexhdr").string()});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(Sha256File(folder / "default.img"), ExpectedImageDigest)
+      << "set VNR_EXPECTED_IMAGE_DIGEST's default to the digest of the demo image";
+  EXPECT_EQ(std::string(ExpectedImageDigest).size(), 64u);
+}
+
+}  // namespace
+}  // namespace core
