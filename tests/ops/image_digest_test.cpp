@@ -4,10 +4,10 @@
 #include <atomic>
 #include <string>
 
-#include "testdata/game_executable.h"
 #include "ops/image_digest.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
+#include "testdata/game_executable.h"
 
 namespace core {
 namespace {

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "testdata/game_executable.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
+#include "testdata/game_executable.h"
 
 namespace {
 
