@@ -101,6 +101,10 @@ class File {
   bool ReadExactAt(uint64_t offset, void* buffer, size_t n) const;
   // Writes all n bytes or fails.
   bool Write(const void* data, size_t n);
+  // Copies exactly n bytes of this file, from offset on, to the current end of destination. The
+  // system moves the bytes itself where it can; otherwise they pass through buffer, which holds at
+  // least n bytes. False when fewer than n bytes could be read or written.
+  bool CopyRangeTo(uint64_t offset, size_t n, File& destination, void* buffer) const;
   // Sets the file's length (a sparse extension where the file system allows it).
   bool Truncate(uint64_t size);
   bool WriteAt(uint64_t offset, const void* data, size_t n);

@@ -83,8 +83,7 @@ bool Disc::CopyTo(const Entry& entry, const std::wstring& destination, uint64_t&
   bool ok = chunk != nullptr;
   for (uint64_t remaining = entry.size; ok && remaining > 0;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kChunkSize, remaining));
-    ok = source->ReadExactAt(position, chunk, n) && !CancelRequested.load() &&
-         out.Write(chunk, n);
+    ok = !CancelRequested.load() && source->CopyRangeTo(position, n, out, chunk);
     // The failed chunk counts too: the caller's total moves on whatever happened.
     counter += n;
     progress();

@@ -99,3 +99,30 @@ TEST(Files, FreeSpaceLimitOnlyEverLowersTheAnswer) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(Files, CopyRangeAppendsExactlyTheBytesAskedFor) {
+  test::TempFolder root;
+  test::WriteText(root.path() / "src", "0123456789");
+  File source;
+  File target;
+  ASSERT_TRUE(source.OpenRead(root / "src", true));
+  ASSERT_TRUE(target.Create(root / "dst"));
+  char buffer[16];
+  EXPECT_TRUE(source.CopyRangeTo(2, 3, target, buffer));
+  EXPECT_TRUE(source.CopyRangeTo(0, 1, target, buffer));
+  EXPECT_FALSE(source.CopyRangeTo(8, 4, target, buffer));  // only 2 bytes are left there
+  EXPECT_TRUE(target.Close());
+  EXPECT_EQ(test::ReadText(root.path() / "dst").value_or("").substr(0, 4), "2340");
+}
+
+TEST(Files, OnlyTheRootOrNothingIsAVolumeRoot) {
+  EXPECT_TRUE(IsVolumeRoot(L"/"));
+  EXPECT_TRUE(IsVolumeRoot(L""));
+  EXPECT_FALSE(IsVolumeRoot(L"/a"));
+}
+
+}  // namespace
+}  // namespace platform

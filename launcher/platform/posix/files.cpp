@@ -274,6 +274,32 @@ bool File::Write(const void* data, size_t n) {
   return true;
 }
 
+bool File::CopyRangeTo(uint64_t offset, size_t n, File& destination, void* buffer) const {
+  // copy_file_range spares the two copies through user memory that a read and a write cost; it
+  // advances the destination's position just as write does.
+  size_t done = 0;
+  while (done < n) {
+    off_t from = static_cast<off_t>(offset + done);
+    const ssize_t moved = copy_file_range(fd_, &from, destination.fd_, nullptr, n - done, 0);
+    if (moved > 0) {
+      done += static_cast<size_t>(moved);
+      continue;
+    }
+    if (moved == 0) return false;  // the source ends early
+    if (errno == EINTR) continue;
+    // Pairs of files the system cannot copy between (other file systems on old kernels, special
+    // files) take the plain way.
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+        errno == EBADF || errno == ETXTBSY) {
+      break;
+    }
+    return false;
+  }
+  if (done == n) return true;
+  return ReadExactAt(offset + done, buffer, n - done) &&
+         destination.Write(static_cast<const char*>(buffer), n - done);
+}
+
 bool File::WriteAt(uint64_t offset, const void* data, size_t n) {
   const auto* in = static_cast<const char*>(data);
   while (n > 0) {
