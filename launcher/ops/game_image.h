@@ -1,0 +1,30 @@
+// Building the install's game image: the carried image tool patches a disc's "default.xex" with a
+// title-update patch, and the result counts only when its digest is the one this build expects.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "sources/disc.h"
+
+namespace core {
+
+inline constexpr const char* kImageToolWriteFailed =
+    "Cannot write the image tool to the temporary folder.";
+inline constexpr const char* kImageMismatch =
+    "The game image does not match this build. Use the USA/Europe discs and Title Update 3 "
+    "(tu00000005_00000000, or tu00000003/4/7_00000000).";
+
+// Writes gameDir + "/default.xex", "/default.img" and "/default.xexhdr" from discA's or discB's
+// executable and a patch under patchRoot ("disc001" or "disc002" + "/default.xexp"), trying disc 1
+// before disc 2 and each disc's own patch folder first. Emits the log line that names the winning
+// combination. On failure error holds kImageToolWriteFailed or kImageMismatch. The image tool is
+// gone from the temporary folder afterwards, whatever happened.
+bool BuildGameImage(const Disc& discA, const Disc& discB, const std::wstring& patchRoot,
+                    const std::wstring& gameDir, std::string& error);
+// The same against a given digest (BuildGameImage passes ExpectedImageDigest).
+bool BuildGameImageExpecting(std::string_view expectedDigest, const Disc& discA, const Disc& discB,
+                             const std::wstring& patchRoot, const std::wstring& gameDir,
+                             std::string& error);
+
+}  // namespace core
