@@ -21,6 +21,8 @@ bool IsVolumeRoot(const std::wstring& path);
 
 // Creates one folder level; the parent must exist.
 DirCreate CreateDir(const std::wstring& path);
+// Creates path and every missing parent; true when the folder exists afterwards.
+bool CreateDirs(const std::wstring& path);
 // Removes an empty folder only.
 bool RemoveDir(const std::wstring& path);
 bool RemoveFile(const std::wstring& path);

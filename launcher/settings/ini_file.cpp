@@ -18,9 +18,13 @@ struct Line {
   size_t next = 0;   // offset of the next line
 };
 
+// A byte-order mark that some editors put at the start of a UTF-8 file; it belongs to no line, so
+// the first section header is still recognised, and it is kept on write.
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 std::vector<Line> SplitLines(std::string_view text) {
   std::vector<Line> lines;
-  size_t begin = 0;
+  size_t begin = text.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
   while (begin < text.size()) {
     size_t newline = text.find('\n', begin);
     const size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
@@ -112,16 +116,54 @@ std::string_view Unquote(std::string_view value) {
   return value;
 }
 
-// Cuts to at most maxChars characters (code points), never inside a UTF-8 sequence.
-std::string CutToChars(std::string_view value, size_t maxChars) {
-  size_t chars = 0;
-  for (size_t i = 0; i < value.size(); ++i) {
-    if ((static_cast<unsigned char>(value[i]) & 0xC0) == 0x80) continue;
-    if (chars == maxChars) return std::string(value.substr(0, i));
-    ++chars;
+// The length of the well-formed UTF-8 sequence at the start of s, or 0 when it is not one
+// (overlong forms, surrogates and values past U+10FFFF included).
+size_t Utf8SequenceLength(std::string_view s) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
   }
-  return std::string(value);
+  if (s.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i)
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  return length;
 }
+
+// The value as UTF-8 of at most maxChars characters. Files are UTF-8, but one saved by an editor
+// in a Western code page still reads sensibly: a byte that starts no valid UTF-8 sequence is taken
+// as the Latin-1 character of the same number.
+std::string DecodeValue(std::string_view value, size_t maxChars) {
+  std::string out;
+  out.reserve(value.size());
+  size_t chars = 0;
+  for (size_t i = 0; i < value.size() && chars < maxChars; ++chars) {
+    const size_t length = Utf8SequenceLength(value.substr(i));
+    if (length > 0) {
+      out.append(value.substr(i, length));
+      i += length;
+    } else {
+      const auto latin1 = static_cast<unsigned char>(value[i++]);
+      out.push_back(static_cast<char>(0xC0 | (latin1 >> 6)));
+      out.push_back(static_cast<char>(0x80 | (latin1 & 0x3F)));
+    }
+  }
+  return out;
+}
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 std::string_view LineEnding(std::string_view text) {
   const size_t newline = text.find('\n');
@@ -139,8 +181,7 @@ std::string IniGetString(std::string_view text, std::string_view section, std::s
                          std::string_view fallback, size_t bufferChars) {
   const Location at = Locate(text, SplitLines(text), section, key);
   const size_t limit = bufferChars == 0 ? 0 : bufferChars - 1;
-  if (!at.keyLine) return CutToChars(fallback, limit);
-  return CutToChars(Unquote(at.value), limit);
+  return DecodeValue(at.keyLine ? Unquote(at.value) : fallback, limit);
 }
 
 long IniGetInt(std::string_view text, std::string_view section, std::string_view key,
@@ -173,6 +214,9 @@ long IniGetInt(std::string_view text, std::string_view section, std::string_view
 
 std::string IniSetString(std::string_view text, std::string_view section, std::string_view key,
                          const std::optional<std::string>& value) {
+  // One line holds one key: a line break would spill into lines (and sections) of its own.
+  if (HasLineBreak(section) || HasLineBreak(key) || (value && HasLineBreak(*value)))
+    return std::string(text);
   const std::vector<Line> lines = SplitLines(text);
   const Location at = Locate(text, lines, section, key);
   const std::string_view eol = LineEnding(text);
@@ -201,7 +245,7 @@ std::string IniSetString(std::string_view text, std::string_view section, std::s
     return out;
   }
   out.assign(text);
-  if (!out.empty() && out.back() != '\n') out.append(eol);
+  if (!lines.empty() && out.back() != '\n') out.append(eol);
   out.append("[").append(section).append("]").append(eol);
   out.append(keyLine).append(eol);
   return out;
@@ -223,6 +267,7 @@ long IniFileGetInt(const std::wstring& path, std::string_view section, std::stri
 
 bool IniFileSetString(const std::wstring& path, std::string_view section, std::string_view key,
                       const std::optional<std::string>& value) {
+  if (HasLineBreak(section) || HasLineBreak(key) || (value && HasLineBreak(*value))) return false;
   std::string text;
   const bool exists = platform::PathExists(path);
   if (exists && !ReadIniText(path, text)) return false;

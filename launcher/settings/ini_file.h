@@ -14,7 +14,8 @@ namespace core {
 // Values are cut to bufferChars - 1 characters, as a read into a buffer of that size would be.
 inline constexpr size_t kIniBufferChars = 512;
 
-// The value of key in section, or fallback when the key (or the section) is absent.
+// The value of key in section, or fallback when the key (or the section) is absent. The result is
+// always UTF-8: a byte of the file that is not valid UTF-8 is read as a Latin-1 character.
 std::string IniGetString(std::string_view text, std::string_view section, std::string_view key,
                          std::string_view fallback, size_t bufferChars = kIniBufferChars);
 
@@ -24,6 +25,7 @@ long IniGetInt(std::string_view text, std::string_view section, std::string_view
                long fallback);
 
 // The text with key set to value, or with the key's line removed when value is empty (nullopt).
+// A section, key or value holding a line break is refused: the text comes back unchanged.
 std::string IniSetString(std::string_view text, std::string_view section, std::string_view key,
                          const std::optional<std::string>& value);
 
@@ -32,7 +34,8 @@ std::string IniFileGetString(const std::wstring& path, std::string_view section,
                              std::string_view key, std::string_view fallback);
 long IniFileGetInt(const std::wstring& path, std::string_view section, std::string_view key,
                    long fallback);
-// Writes beside the file and moves it into place. The folder must exist.
+// Writes beside the file and moves it into place. The folder must exist. False when the file
+// cannot be read or written, or when a text holds a line break.
 bool IniFileSetString(const std::wstring& path, std::string_view section, std::string_view key,
                       const std::optional<std::string>& value);
 

@@ -50,6 +50,42 @@ TEST(IniRead, CutsToTheBuffer) {
             "\xC3\xA9\xC3\xA9\xC3\xA9");
 }
 
+TEST(IniRead, ToleratesWhatEditorsLeaveBehind) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* section;
+    const char* key;
+    std::string expected;
+  } cases[] = {
+      {"a key before any section belongs to none", "k=early\n[s]\nk=late\n", "s", "k", "late"},
+      {"a key before any section is never found", "k=early\n[s]\n", "s", "k", "dflt"},
+      {"a byte-order mark before the first header", "\xEF\xBB\xBF[s]\nk=v\n", "s", "k", "v"},
+      {"a header without its bracket", "[s\nk=v\n", "s", "k", "v"},
+      {"lines without '=' in between", "[s]\ngarbage\n=\n\x01\x02\nk=v\n", "s", "k", "v"},
+      {"an empty name", "[s]\n=v\n", "s", "k", "dflt"},
+      {"a NUL byte inside the value", std::string("[s]\nk=a\0b\n", 10), "s", "k",
+       std::string("a\0b", 3)},
+      {"old Mac line ends are one line", "[s]\rk=v\r", "s", "k", "dflt"},
+      {"UTF-8 values stay as they are", "[s]\nk=Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC\n", "s", "k",
+       "Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC"},
+      {"Latin-1 bytes read as their characters", "[s]\nk=caf\xE9 \xFC\n", "s", "k",
+       "caf\xC3\xA9 \xC3\xBC"},
+      {"a broken UTF-8 sequence reads as Latin-1", "[s]\nk=\xC3(\n", "s", "k", "\xC3\x83("},
+      {"an overlong form is not UTF-8", "[s]\nk=\xC0\xAF\n", "s", "k", "\xC3\x80\xC2\xAF"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IniGetString(c.text, c.section, c.key, "dflt"), c.expected) << c.what;
+}
+
+TEST(IniRead, CutsLatin1ValuesByCharacters) {
+  // 511 characters of one byte each on disk become 511 two-byte characters, not 255.
+  const std::string text = "[s]\nk=" + std::string(600, '\xE9') + "\n";
+  std::string expected;
+  for (int i = 0; i < 511; ++i) expected += "\xC3\xA9";
+  EXPECT_EQ(IniGetString(text, "s", "k", ""), expected);
+}
+
 TEST(IniReadInt, ParsesLikeTheProfileReader) {
   struct Case {
     std::string value;
@@ -83,6 +119,28 @@ TEST(IniWrite, ChangesOnlyTheKeysLine) {
     EXPECT_EQ(IniSetString(text, c.section, c.key, c.value), c.expected) << c.what;
 }
 
+TEST(IniWrite, EditsOnlyTheFirstOfDuplicates) {
+  const std::string text = "k=top\n[A]\nk=1\nK=2\n[a]\nk=3\n";
+  EXPECT_EQ(IniSetString(text, "A", "k", "9"), "k=top\n[A]\nk=9\nK=2\n[a]\nk=3\n");
+  EXPECT_EQ(IniSetString(text, "A", "k", std::nullopt), "k=top\n[A]\nK=2\n[a]\nk=3\n");
+  // The second duplicate surfaces once the first is gone.
+  EXPECT_EQ(IniGetString(IniSetString(text, "A", "k", std::nullopt), "A", "k", ""), "2");
+  EXPECT_EQ(IniSetString(text, "a", "new", "x"), "k=top\n[A]\nk=1\nK=2\nnew=x\n[a]\nk=3\n");
+}
+
+TEST(IniWrite, RefusesLineBreaksThatWouldForgeLines) {
+  const std::string text = "[Labels]\nSlot1=A\n[Launcher]\nSfx=1\n";
+  EXPECT_EQ(IniSetString(text, "Labels", "Slot1", "X\n[Launcher]\nSfx=0"), text);
+  EXPECT_EQ(IniSetString(text, "Labels", "Slot1", "X\rY"), text);
+  EXPECT_EQ(IniSetString(text, "Labels", "Slot\n2", "X"), text);
+  EXPECT_EQ(IniSetString(text, "New\n]", "k", "X"), text);
+}
+
+TEST(IniWrite, KeepsAByteOrderMark) {
+  EXPECT_EQ(IniSetString("\xEF\xBB\xBF[A]\nx=1\n", "A", "x", "2"), "\xEF\xBB\xBF[A]\nx=2\n");
+  EXPECT_EQ(IniSetString("\xEF\xBB\xBF", "A", "x", "1"), "\xEF\xBB\xBF[A]\nx=1\n");
+}
+
 TEST(IniWrite, KeepsLineEndingsAndHandlesAMissingFinalNewline) {
   EXPECT_EQ(IniSetString("[A]\r\nx=1\r\n", "A", "x", "2"), "[A]\r\nx=2\r\n");
   EXPECT_EQ(IniSetString("[A]\r\nx=1\r\n", "A", "y", "2"), "[A]\r\nx=1\r\ny=2\r\n");
@@ -104,6 +162,31 @@ TEST(IniFile, ReadNeverCreatesAndWriteNeedsTheFolder) {
   EXPECT_EQ(IniFileGetInt(path, "Launcher", "SkipLauncher", 0), 1);
   EXPECT_EQ(test::ReadText(root.path() / "settings.ini"), "[Launcher]\nSkipLauncher=1\n");
   EXPECT_FALSE(IniFileSetString(root / "missing/settings.ini", "A", "b", "c"));
+}
+
+TEST(IniFile, WritesIntoAFileWithoutAFinalLineEnd) {
+  test::TempFolder root;
+  test::WriteText(root.path() / "a.ini", "; mine\r\n[Display]\r\nMode=windowed");
+  EXPECT_TRUE(IniFileSetString(root / "a.ini", "Display", "FOV", "95"));
+  EXPECT_EQ(test::ReadText(root.path() / "a.ini"), "; mine\r\n[Display]\r\nMode=windowed\r\nFOV=95\r\n");
+}
+
+TEST(IniFile, ARefusedWriteLeavesNoTrace) {
+  test::TempFolder root;
+  EXPECT_FALSE(IniFileSetString(root / "new.ini", "A", "k", "two\nlines"));
+  EXPECT_FALSE(std::filesystem::exists(root.path() / "new.ini"));
+  test::WriteText(root.path() / "old.ini", "[A]\nk=1\n");
+  EXPECT_FALSE(IniFileSetString(root / "old.ini", "A", "k", "two\nlines"));
+  EXPECT_EQ(test::ReadText(root.path() / "old.ini"), "[A]\nk=1\n");
+}
+
+TEST(IniFile, AnUnreadableFileReadsAsDefaultsAndIsNeverOverwritten) {
+  test::TempFolder root;
+  // A folder where the file should be cannot be read as text.
+  std::filesystem::create_directory(root.path() / "settings.ini");
+  EXPECT_EQ(IniFileGetString(root / "settings.ini", "Display", "Mode", "windowed"), "windowed");
+  EXPECT_FALSE(IniFileSetString(root / "settings.ini", "Display", "Mode", "borderless"));
+  EXPECT_TRUE(std::filesystem::is_directory(root.path() / "settings.ini"));
 }
 
 }  // namespace

@@ -84,6 +84,13 @@ DirCreate CreateDir(const std::wstring& path) {
   return DirCreate::Failed;
 }
 
+bool CreateDirs(const std::wstring& path) {
+  if (path.empty()) return false;
+  for (size_t sep = path.find(kSep, 1); sep != std::wstring::npos; sep = path.find(kSep, sep + 1))
+    CreateDir(path.substr(0, sep));
+  return CreateDir(path) != DirCreate::Failed && IsDirectory(path);
+}
+
 bool RemoveDir(const std::wstring& path) { return rmdir(Narrow(path).c_str()) == 0; }
 
 bool RemoveFile(const std::wstring& path) { return unlink(Narrow(path).c_str()) == 0; }

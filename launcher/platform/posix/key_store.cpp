@@ -32,13 +32,6 @@ std::wstring StorePath() {
   return folder.empty() ? std::wstring() : folder + L"/registry.ini";
 }
 
-// Creates folder and any missing parents, as creating a registry key creates its parents.
-void CreateFolderChain(const std::wstring& folder) {
-  for (size_t sep = folder.find(L'/', 1); sep != std::wstring::npos; sep = folder.find(L'/', sep + 1))
-    CreateDir(folder.substr(0, sep));
-  CreateDir(folder);
-}
-
 }  // namespace
 
 bool KeyStoreRead(const std::wstring& keyPath, const std::wstring& name, std::wstring& value) {
@@ -59,7 +52,8 @@ bool KeyStoreWrite(const std::wstring& keyPath, const std::wstring& name, const 
   const std::wstring folder = StoreFolder();
   // One line holds one value: a line break would spill into the lines after it.
   if (folder.empty() || value.find_first_of(L"\r\n") != std::wstring::npos) return false;
-  CreateFolderChain(folder);
+  // Creating a registry key creates its parents too.
+  CreateDirs(folder);
   // Quoted, so that blanks at either end and quotes of the value's own survive the read.
   return core::IniFileSetString(StorePath(), WideToUtf8(keyPath), WideToUtf8(name),
                                 "\"" + WideToUtf8(value) + "\"");
