@@ -1,0 +1,22 @@
+// The whole launcher screen, drawn once per frame.
+#pragma once
+
+#include <imgui.h>
+
+namespace ui {
+
+// Geometry and header facts of the current frame that the deck, the globe and the panels read.
+struct FrameLayout {
+  ImVec2 viewMin;            // the main view rectangle, screen pixels
+  ImVec2 viewMax;
+  float titleRight = 0;      // header items never reach left of this
+  bool headerShowsSteam = false;  // the header's uplink button offers "ADD TO STEAM"
+  bool padFaceRightPressed = false;  // the gamepad's right face button went down this frame
+};
+
+extern FrameLayout Layout;
+
+// Background, header, deck, main view or panel, console band and footer, inside an ImGui frame.
+void DrawFrame();
+
+}  // namespace ui

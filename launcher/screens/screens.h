@@ -1,0 +1,29 @@
+// The parts of the frame that the frame hands over to: the command deck (left column), the globe
+// (main view) and the six panels (the panel host). ui::DrawFrame calls them in frame order.
+#pragma once
+
+namespace ui {
+
+// The deck in the left column, with its input; returns its right edge in screen pixels.
+float DrawCommandDeck();
+
+// The globe in the main view rectangle of FrameLayout, under a clip rectangle that the frame
+// pushes and pops: interactive with its overlays on the home screen, faded behind panels.
+void DrawGlobe();
+
+// The panels, each inside the panel host's child window.
+void DrawInstallPanel();
+void DrawVideoPanel();
+void DrawControlsPanel();
+void DrawUpdatePanel();
+void DrawLogPanel();
+void DrawReadmePanel();
+// (Re)reads the game's log for the log panel.
+void LoadGameLog();
+
+// The deck's label edit mode, toggled by the header's "EDIT LABELS" pill. Turning it off commits
+// the six labels; either way the slot being relabelled is let go.
+bool LabelEditMode();
+void SetLabelEditMode(bool on);
+
+}  // namespace ui

@@ -1,0 +1,144 @@
+#include "screens/widgets.h"
+
+#include <imgui_internal.h>
+
+#include <cfloat>
+
+#include "shell/launcher_state.h"
+#include "shell/sound_cues.h"
+
+namespace ui {
+namespace {
+
+constexpr float kPillHeight = 22;
+
+void DrawText(ImDrawList* list, ImFont* font, ImVec2 pos, Color color, std::string_view text) {
+  list->AddText(font, font->FontSize, pos, color, text.data(), text.data() + text.size());
+}
+
+}  // namespace
+
+float Px(float logical) { return logical * State.ui_scale; }
+
+float TextWidth(ImFont* font, std::string_view text) {
+  return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size())
+      .x;
+}
+
+float HeaderPillWidth(std::string_view text) { return TextWidth(State.FontHud, text) + Px(18); }
+
+bool HeaderPill(const char* id, std::string_view text, ImVec2 pos, Color accent, bool active) {
+  const ImVec2 size(HeaderPillWidth(text), Px(kPillHeight));
+  ImGui::SetCursorScreenPos(pos);
+  const bool clicked = ImGui::InvisibleButton(id, size);
+  const bool hovered = ImGui::IsItemHovered();
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const ImVec2 max(pos.x + size.x, pos.y + size.y);
+  const Color fill = active ? 0x2900B3FF : hovered ? 0x29FFE500 : 0xE61D1106;
+  const Color border = active ? accent : hovered ? ColCyan : 0x47FFE500;
+  const Color text_color = active ? accent : hovered ? ColWhite : ColText;
+  list->AddRectFilled(pos, max, fill);
+  list->AddRect(pos, max, border, 0.0f, 0, 1.0f);
+  ImFont* font = State.FontHud;
+  DrawText(list, font, ImVec2(pos.x + Px(9), pos.y + (size.y - font->FontSize) / 2), text_color,
+           text);
+  return clicked;
+}
+
+bool WindowButton(const char* id, WindowButtonKind kind, ImVec2 pos, ImVec2 size) {
+  ImGui::SetCursorScreenPos(pos);
+  const bool clicked = ImGui::InvisibleButton(id, size);
+  const bool hovered = ImGui::IsItemHovered();
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const ImVec2 max(pos.x + size.x, pos.y + size.y);
+  if (hovered) list->AddRectFilled(pos, max, kind == WindowButtonKind::Close ? 0xBF303BFF : 0x29FFE500);
+  const Color glyph = hovered ? ColWhite : ColText;
+  const ImVec2 c(pos.x + size.x / 2, pos.y + size.y / 2);
+  const float h = Px(5);
+  switch (kind) {
+    case WindowButtonKind::Minimise:
+      list->AddLine(ImVec2(c.x - h, c.y), ImVec2(c.x + h, c.y), glyph, Px(1.2f));
+      break;
+    case WindowButtonKind::Maximise:
+      list->AddRect(ImVec2(c.x - h, c.y - h), ImVec2(c.x + h, c.y + h), glyph, 0.0f, 0, Px(1.2f));
+      break;
+    case WindowButtonKind::Close:
+      list->AddLine(ImVec2(c.x - h, c.y - h), ImVec2(c.x + h, c.y + h), glyph, Px(1.4f));
+      list->AddLine(ImVec2(c.x - h, c.y + h), ImVec2(c.x + h, c.y - h), glyph, Px(1.4f));
+      break;
+  }
+  return clicked;
+}
+
+bool ThemedButton(const char* label, Color accent, bool enabled) {
+  const bool neutral = accent == 0;
+  ImGui::PushStyleColor(ImGuiCol_Button, neutral ? 0x1AFFE500 : 0x2966FF00);
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, neutral ? 0x3DFFE500 : 0x4D66FF00);
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, neutral ? 0x5CFFE500 : 0x7366FF00);
+  ImGui::PushStyleColor(ImGuiCol_Border, neutral ? 0x80FFE500 : accent);
+  ImGui::BeginDisabled(!enabled);
+  const bool clicked = ImGui::Button(label);
+  ImGui::EndDisabled();
+  ImGui::PopStyleColor(4);
+  if (clicked) SoundClick();
+  return clicked;
+}
+
+void PanelHeading(const char* title, const char* subtitle) {
+  ImGui::PushFont(State.FontHeading);
+  ImGui::PushStyleColor(ImGuiCol_Text, ColCyan);
+  ImGui::TextUnformatted(title);
+  ImGui::PopStyleColor();
+  ImGui::PopFont();
+  if (subtitle != nullptr) {
+    ImGui::PushFont(State.FontHud);
+    ImGui::PushStyleColor(ImGuiCol_Text, ColMuted);
+    ImGui::TextUnformatted(subtitle);
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
+  }
+  ImGui::Spacing();
+}
+
+float SpacedTextWidth(ImFont* font, std::string_view text, float extra) {
+  float width = 0;
+  const char* at = text.data();
+  const char* end = text.data() + text.size();
+  while (at < end) {
+    unsigned int codepoint = 0;
+    const int length = ImTextCharFromUtf8(&codepoint, at, end);
+    if (length <= 0) break;
+    width += TextWidth(font, std::string_view(at, static_cast<size_t>(length))) + Px(extra);
+    at += length;
+  }
+  return width;
+}
+
+void SpacedText(ImFont* font, ImVec2 pos, Color color, std::string_view text, float extra) {
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const char* at = text.data();
+  const char* end = text.data() + text.size();
+  while (at < end) {
+    unsigned int codepoint = 0;
+    const int length = ImTextCharFromUtf8(&codepoint, at, end);
+    if (length <= 0) break;
+    const std::string_view glyph(at, static_cast<size_t>(length));
+    DrawText(list, font, pos, color, glyph);
+    pos.x += TextWidth(font, glyph) + Px(extra);
+    at += length;
+  }
+}
+
+void ChamferedFrame(ImDrawList* list, ImVec2 min, ImVec2 max, float topLeft, float topRight,
+                    float bottomRight, float bottomLeft, Color fill, Color outline) {
+  const ImVec2 points[8] = {
+      {min.x + topLeft, min.y},     {max.x - topRight, min.y},
+      {max.x, min.y + topRight},    {max.x, max.y - bottomRight},
+      {max.x - bottomRight, max.y}, {min.x + bottomLeft, max.y},
+      {min.x, max.y - bottomLeft},  {min.x, min.y + topLeft},
+  };
+  list->AddConvexPolyFilled(points, 8, fill);
+  list->AddPolyline(points, 8, outline, ImDrawFlags_Closed, 1.0f);
+}
+
+}  // namespace ui

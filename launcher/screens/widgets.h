@@ -1,0 +1,43 @@
+// The widgets that every screen shares. Each draws into the current window's draw list at
+// absolute screen positions and returns whether it was clicked this frame. Lengths passed in are
+// device pixels; Px turns a logical length into them.
+#pragma once
+
+#include <imgui.h>
+
+#include <string_view>
+
+#include "shell/palette.h"
+
+namespace ui {
+
+// A logical length (1.0 at 96 DPI) in device pixels for the current UI scale.
+float Px(float logical);
+
+enum class WindowButtonKind { Minimise = 0, Maximise = 1, Close = 2 };
+
+// A 22-high header pill whose width is HeaderPillWidth(text).
+bool HeaderPill(const char* id, std::string_view text, ImVec2 pos, Color accent, bool active);
+float HeaderPillWidth(std::string_view text);
+
+bool WindowButton(const char* id, WindowButtonKind kind, ImVec2 pos, ImVec2 size);
+
+// An ordinary button in the launcher's colours; accent 0 is the neutral cyan style. Disabled
+// (and never clicked) when not enabled. Plays the click cue when clicked.
+bool ThemedButton(const char* label, Color accent, bool enabled = true);
+
+// Every panel's heading; subtitle may be null.
+void PanelHeading(const char* title, const char* subtitle);
+
+// Draws text one character at a time, each advanced by its width plus extra (logical pixels).
+void SpacedText(ImFont* font, ImVec2 pos, Color color, std::string_view text, float extra);
+float SpacedTextWidth(ImFont* font, std::string_view text, float extra);
+
+// A frame with its corners cut: top-left, top-right, bottom-right, bottom-left (0 is square).
+void ChamferedFrame(ImDrawList* list, ImVec2 min, ImVec2 max, float topLeft, float topRight,
+                    float bottomRight, float bottomLeft, Color fill, Color outline);
+
+// Width of text in a font at the font's own size.
+float TextWidth(ImFont* font, std::string_view text);
+
+}  // namespace ui

@@ -1,0 +1,406 @@
+// ui::Main: the launcher's window, its OpenGL context, the ImGui context and the frame loop.
+//
+//   Start-up   event sink, install folder, preferences, sounds, window, context, GUI, fonts,
+//              console lines, then the update job or the release check
+//   Frame loop window events, event intake, gamepad, DrawFrame, render, present
+//   Shutdown   an install in progress is cancelled and given up to 10 s to clean up
+#include "shell/main_window.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_opengl3_loader.h>
+#include <imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/events.h"
+#include "core/locations.h"
+#include "ops/launch.h"
+#include "ops/update_in_place.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "screens/frame.h"
+#include "screens/screens.h"
+#include "shell/fonts_theme.h"
+#include "shell/gamepad.h"
+#include "shell/launcher_state.h"
+#include "shell/links.h"
+#include "shell/screenshot.h"
+#include "shell/sound_cues.h"
+#include "shell/window_control.h"
+
+namespace ui {
+namespace {
+
+constexpr const char* kTitle = "Vantrel Recomp // 3V-ORVX";
+constexpr const char* kNoDeviceText = "OpenGL 3 is not available on this PC.";
+constexpr int kShotFrame = 90;
+// The clear colour (2, 5, 9): the ground under the frame's gradient.
+constexpr float kClear[3] = {2 / 255.0f, 5 / 255.0f, 9 / 255.0f};
+
+SDL_Window* g_window = nullptr;
+Gamepad g_gamepad;
+
+struct StartOptions {
+  std::string shotPath;  // screenshot mode when not empty
+  int width = 0;         // VNR_LAUNCHER_SIZE, 0 when unset or unreadable
+  int height = 0;
+};
+
+StartOptions ReadStartOptions() {
+  StartOptions options;
+  if (const char* shot = std::getenv("VNR_LAUNCHER_SHOT")) options.shotPath = shot;
+  if (const char* size = std::getenv("VNR_LAUNCHER_SIZE")) {
+    int w = 0;
+    int h = 0;
+    if (std::sscanf(size, "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
+      options.width = w;
+      options.height = h;
+    }
+  }
+  if (const char* panel = std::getenv("VNR_LAUNCHER_PANEL")) {
+    static constexpr const char* kPanels[] = {"install", "video", "controls",
+                                              "update",  "log",   "readme"};
+    State.current_screen = Screen::Home;
+    for (int i = 0; i < 6; ++i) {
+      if (std::strcmp(panel, kPanels[i]) == 0) State.current_screen = static_cast<Screen>(i + 1);
+    }
+  }
+  return options;
+}
+
+// The display under the mouse pointer, or the first display.
+int DisplayUnderPointer() {
+  int x = 0;
+  int y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  const SDL_Point point{x, y};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&point, &bounds)) return i;
+  }
+  return 0;
+}
+
+// The display's DPI over 96; 1 when the display does not say.
+float DisplayScale(int display) {
+  float dpi = 0;
+  if (SDL_GetDisplayDPI(display, nullptr, &dpi, nullptr) != 0 || dpi <= 0) return 1.0f;
+  return dpi / 96.0f;
+}
+
+void ApplyMinimumSize() {
+  SDL_SetWindowMinimumSize(g_window, static_cast<int>(760 * State.ui_scale),
+                           static_cast<int>(500 * State.ui_scale));
+}
+
+// Borders resize, the header bar (where no widget is under the pointer) drags.
+SDL_HitTestResult HitTest(SDL_Window* window, const SDL_Point* point, void*) {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  const int b = static_cast<int>(6 * State.ui_scale);
+  const int x = point->x;
+  const int y = point->y;
+  if (!IsWindowMaximised()) {
+    if (x < b && y < b) return SDL_HITTEST_RESIZE_TOPLEFT;
+    if (y < b && x >= width - b) return SDL_HITTEST_RESIZE_TOPRIGHT;
+    if (x < b && y >= height - b) return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+    if (x >= width - b && y >= height - b) return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+    if (x < b) return SDL_HITTEST_RESIZE_LEFT;
+    if (x >= width - b) return SDL_HITTEST_RESIZE_RIGHT;
+    if (y < b) return SDL_HITTEST_RESIZE_TOP;
+    if (y >= height - b) return SDL_HITTEST_RESIZE_BOTTOM;
+  }
+  if (static_cast<float>(y) < State.header_height && !State.header_hot) {
+    return SDL_HITTEST_DRAGGABLE;
+  }
+  return SDL_HITTEST_NORMAL;
+}
+
+// SDL falls back to drivers that draw nowhere (offscreen, dummy, the bare console) when no
+// display server answers; the launcher then has no window to show and says so.
+bool OnRealDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  for (const char* real : {"x11", "wayland", "windows", "cocoa"}) {
+    if (std::strcmp(driver, real) == 0) return true;
+  }
+  // A driver chosen on purpose (SDL_VIDEODRIVER) is taken as it is.
+  return std::getenv("SDL_VIDEODRIVER") != nullptr;
+}
+
+// Without a usable display or OpenGL 3 there is nothing to show: say so and end with 1.
+int NoDevice(bool canShowBox) {
+  if (!canShowBox || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vantrel Recomp",
+                                              kNoDeviceText, g_window) != 0) {
+    platform::WriteStderr(std::string(kNoDeviceText) + "\n");
+  }
+  if (g_window != nullptr) SDL_DestroyWindow(g_window);
+  g_window = nullptr;
+  SDL_Quit();
+  return 1;
+}
+
+void FindInstall() {
+  State.install_dir = core::FindInstallDir();
+  const std::wstring shown =
+      State.install_dir.empty() ? core::DefaultInstallDir() : State.install_dir;
+  std::string text = platform::WideToUtf8(shown);
+  // The field holds at most kInstallDirTextSize - 1 bytes; never cut a character in half.
+  if (text.size() >= kInstallDirTextSize) {
+    size_t cut = kInstallDirTextSize - 1;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+  }
+  std::memcpy(State.install_dir_text, text.c_str(), text.size() + 1);
+}
+
+void WriteStartupLines() {
+  AddConsoleLine(std::string("KELDERWICK // 3V-ORVX shell initialized. Build v") +
+                     core::kBuildVersion + ".",
+                 ColGreen);
+  AddConsoleLine("Target: Halcrest: Vantrel, Xbox 360 (title 4B2E91D7).", ColConsole);
+  if (!State.install_dir.empty()) {
+    AddConsoleLine("Install: " + platform::WideToUtf8(State.install_dir) + " (v" +
+                       platform::WideToUtf8(core::ReadInstalledVersion(State.install_dir)) + ").",
+                   ColConsole);
+  } else {
+    AddConsoleLine(
+        "No install found. Open INSTALL GAME FILES and pick your two discs and Title Update 3.",
+        ColAmber);
+    State.status_text = "ORVX TELEMETRY // AWAITING GAME FILES";
+    State.status_color = ColAmber;
+  }
+  AddConsoleLine("Double-click a slot or press EDIT LABELS to rename the command deck.",
+                 ColConsole);
+}
+
+// A job thread may end the launcher: SDL queues the quit for the main thread.
+void PostQuit() {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
+
+void StartUpdateMode(const std::wstring& updateDir, bool play) {
+  State.update_mode = true;
+  StartJob("update", [updateDir, play] {
+    if (core::UpdateInPlace(updateDir) && play && core::LaunchGame(updateDir)) PostQuit();
+  });
+  // No release check in update mode; the screens see an empty, finished check.
+  State.release_checked.store(1);
+}
+
+void SaveScreenshot(const std::string& path) {
+  int width = 0;
+  int height = 0;
+  SDL_GL_GetDrawableSize(g_window, &width, &height);
+  if (width <= 0 || height <= 0) return;
+  const size_t row = static_cast<size_t>(width) * 4;
+  std::vector<std::uint8_t> pixels(row * static_cast<size_t>(height));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  // OpenGL reads bottom row first; the file wants the top row first.
+  std::vector<std::uint8_t> topDown(pixels.size());
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(&topDown[static_cast<size_t>(y) * row],
+                &pixels[static_cast<size_t>(height - 1 - y) * row], row);
+  }
+  platform::WriteFileAtomic(platform::Utf8ToWide(path), EncodeBmp(width, height, topDown.data()));
+}
+
+void HandleWindowEvent(const SDL_WindowEvent& event) {
+  if (event.windowID != SDL_GetWindowID(g_window)) return;
+  if (event.event == SDL_WINDOWEVENT_CLOSE) State.quit_requested = true;
+  if (event.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+    const float scale = DisplayScale(event.data1);
+    if (scale != State.ui_scale) {
+      State.ui_scale = scale;
+      State.fonts_dirty = true;
+      ApplyMinimumSize();
+    }
+  }
+}
+
+void PumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    if (event.type == SDL_QUIT) State.quit_requested = true;
+    if (event.type == SDL_WINDOWEVENT) HandleWindowEvent(event.window);
+  }
+}
+
+void RenderFrame() {
+  if (State.fonts_dirty) {
+    State.fonts_dirty = false;
+    ImGui_ImplOpenGL3_DestroyDeviceObjects();
+    BuildFonts();
+    ApplyTheme();
+  }
+  DrainEvents();
+  ImGui_ImplOpenGL3_NewFrame();
+  // The platform backend would open and read the first controller on its own; the launcher's
+  // own mapping (and its focus rule) replaces that, so the backend is kept from the pad.
+  ImGuiIO& io = ImGui::GetIO();
+  const ImGuiConfigFlags flags = io.ConfigFlags;
+  io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
+  ImGui_ImplSDL2_NewFrame();
+  io.ConfigFlags = flags;
+  // The backend reads the pointer from the display's global state, which SDL refreshes late on X
+  // servers that send no raw motion; the window's own motion events are always current.
+  if (SDL_GetMouseFocus() == g_window) {
+    int x = 0;
+    int y = 0;
+    SDL_GetMouseState(&x, &y);
+    io.MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+  }
+  g_gamepad.Update((SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS) != 0);
+  Layout.padFaceRightPressed = g_gamepad.FaceRightPressed();
+
+  ImGui::NewFrame();
+  DrawFrame();
+  ImGui::Render();
+  int width = 0;
+  int height = 0;
+  SDL_GL_GetDrawableSize(g_window, &width, &height);
+  glViewport(0, 0, width, height);
+  glClearColor(kClear[0], kClear[1], kClear[2], 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void RunFrameLoop(const StartOptions& options) {
+  const bool shotMode = !options.shotPath.empty();
+  int frames = 0;
+  while (true) {
+    PumpEvents();
+    if (State.quit_requested) break;
+    if (!shotMode && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MINIMIZED) != 0) {
+      // Nothing to draw, but console lines and job progress stay current.
+      SDL_Delay(50);
+      DrainEvents();
+      continue;
+    }
+    RenderFrame();
+    if (shotMode && ++frames == kShotFrame) {
+      SaveScreenshot(options.shotPath);
+      State.quit_requested = true;
+    }
+    SDL_GL_SwapWindow(g_window);
+    if (State.quit_requested) break;
+  }
+}
+
+// An install in progress is asked to stop and given up to 10 s to remove what it wrote; other
+// jobs leave nothing half-done that a restart cannot redo, so they are not waited for.
+void StopInstallJob() {
+  if (!State.job_busy.load() || State.job_name != "install") return;
+  RequestInstallCancel();
+  for (int step = 0; step < 200 && State.job_busy.load(); ++step) SDL_Delay(50);
+}
+
+}  // namespace
+
+void MinimiseWindow() { SDL_MinimizeWindow(g_window); }
+
+void ToggleMaximiseWindow() {
+  if (IsWindowMaximised()) {
+    SDL_RestoreWindow(g_window);
+  } else {
+    SDL_MaximizeWindow(g_window);
+  }
+}
+
+bool IsWindowMaximised() {
+  return g_window != nullptr && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
+int Main(const std::wstring& updateDir, bool play) {
+  core::EventSink = QueueSink;
+  FindInstall();
+  LoadLauncherPreferences();
+  BuildSoundCues();
+  const StartOptions options = ReadStartOptions();
+  const bool shotMode = !options.shotPath.empty();
+
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return NoDevice(false);
+  if (!OnRealDisplay()) return NoDevice(false);
+  const int display = DisplayUnderPointer();
+  State.ui_scale = DisplayScale(display);
+  SDL_Rect work{0, 0, 1040, 660};
+  SDL_GetDisplayUsableBounds(display, &work);
+  const int width = std::min(static_cast<int>(1040 * State.ui_scale), work.w);
+  const int height = std::min(static_cast<int>(660 * State.ui_scale), work.h);
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  const Uint32 windowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE |
+                             SDL_WINDOW_ALLOW_HIGHDPI | (shotMode ? SDL_WINDOW_HIDDEN : 0);
+  g_window = SDL_CreateWindow(kTitle, work.x + (work.w - width) / 2, work.y + (work.h - height) / 2,
+                              width, height, windowFlags);
+  if (g_window == nullptr) return NoDevice(!shotMode);
+  SDL_GLContext context = SDL_GL_CreateContext(g_window);
+  if (context == nullptr) return NoDevice(!shotMode);
+  SDL_GL_MakeCurrent(g_window, context);
+  SDL_GL_SetSwapInterval(shotMode ? 0 : 1);
+  ApplyMinimumSize();
+  SDL_SetWindowHitTest(g_window, HitTest, nullptr);
+  if (options.width > 0) {
+    // An exact size for screenshots and tests, even below the usual minimum.
+    SDL_SetWindowMinimumSize(g_window, std::min(options.width, static_cast<int>(760 * State.ui_scale)),
+                             std::min(options.height, static_cast<int>(500 * State.ui_scale)));
+    SDL_SetWindowSize(g_window, options.width, options.height);
+  }
+
+  if (!shotMode) SDL_RaiseWindow(g_window);
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // without it, only the gamepad is missing
+  ImGui_ImplSDL2_InitForOpenGL(g_window, context);
+  if (!ImGui_ImplOpenGL3_Init("#version 130")) {
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    SDL_GL_DeleteContext(context);
+    return NoDevice(!shotMode);
+  }
+  BuildFonts();
+  ApplyTheme();
+
+  WriteStartupLines();
+  if (!updateDir.empty()) {
+    StartUpdateMode(updateDir, play);
+  } else {
+    StartReleaseCheck();
+  }
+
+  RunFrameLoop(options);
+
+  StopInstallJob();
+  g_gamepad.Close();
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext();
+  SDL_GL_DeleteContext(context);
+  SDL_DestroyWindow(g_window);
+  g_window = nullptr;
+  SDL_Quit();
+  return 0;
+}
+
+}  // namespace ui
