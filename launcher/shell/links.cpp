@@ -3,6 +3,7 @@
 #include "core/locations.h"
 #include "platform/text.h"
 #include "settings/ini_file.h"
+#include "sources/copy_engine.h"
 #include "shell/launcher_state.h"
 
 namespace ui {
@@ -26,7 +27,6 @@ bool SteamCommandBusy() { return false; }
 std::string TakeSteamMessage() { return {}; }
 void StartSteam() { AddConsoleLine("Adding to Steam is not available in this build.", ColAmber); }
 
-// The install operation has not landed in this build, so there is nothing to cancel yet.
-void RequestInstallCancel() {}
+void RequestInstallCancel() { core::CancelRequested.store(true); }
 
 }  // namespace ui
