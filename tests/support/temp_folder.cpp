@@ -24,12 +24,18 @@ TempFolder::~TempFolder() {
 
 ScopedEnv::ScopedEnv(
     std::initializer_list<std::pair<std::string, std::optional<std::string>>> values) {
-  for (const auto& [name, value] : values) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value) setenv(name.c_str(), value->c_str(), 1);
-    else unsetenv(name.c_str());
-  }
+  for (const auto& [name, value] : values) Set(name, value);
+}
+
+ScopedEnv::ScopedEnv(const std::map<std::string, std::optional<std::string>>& values) {
+  for (const auto& [name, value] : values) Set(name, value);
+}
+
+void ScopedEnv::Set(const std::string& name, const std::optional<std::string>& value) {
+  const char* old = std::getenv(name.c_str());
+  saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+  if (value) setenv(name.c_str(), value->c_str(), 1);
+  else unsetenv(name.c_str());
 }
 
 ScopedEnv::~ScopedEnv() {

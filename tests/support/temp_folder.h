@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,11 +31,14 @@ class TempFolder {
 class ScopedEnv {
  public:
   ScopedEnv(std::initializer_list<std::pair<std::string, std::optional<std::string>>> values);
+  explicit ScopedEnv(const std::map<std::string, std::optional<std::string>>& values);
   ~ScopedEnv();
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 
  private:
+  void Set(const std::string& name, const std::optional<std::string>& value);
+
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 

@@ -1,0 +1,45 @@
+// One HTTPS GET through the system's HTTP stack, which carries the connection, TLS with its
+// certificate and host-name checks, proxies and redirects. The stack only moves bytes: what a
+// status or a body means is decided by the caller.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct HttpsTimeouts {
+  int resolveMs = 0;
+  int connectMs = 0;
+  int sendMs = 0;
+  int receiveMs = 0;  // the longest wait for more data once the request is sent
+};
+
+struct HttpsRequest {
+  std::string url;        // an https URL; a redirect elsewhere than https is refused
+  std::string userAgent;
+  std::string accept;     // the value of the Accept header
+  size_t chunkSize = 65536;  // no body piece handed over is larger
+  HttpsTimeouts timeouts;
+};
+
+// Called once with the head of the final response (redirects followed): its status and the text of
+// its Content-Length header, empty when there is none. Returning false reads none of the body.
+using HttpsHeadFn = std::function<bool(int status, std::string_view contentLength)>;
+// Called with each piece of the body in order. Returning false stops the transfer.
+using HttpsBodyFn = std::function<bool(const char* data, size_t size)>;
+
+enum class HttpsOutcome {
+  Ended,       // the server ended the body: all of it, or as much as it sent before closing
+  Stopped,     // a callback returned false
+  NoResponse,  // no final response: no connection, a TLS or certificate failure, a refused
+               // redirect or a timeout before the head; the head callback was not called
+  ReadFailed,  // the connection failed while the body was read
+};
+
+HttpsOutcome HttpsGet(const HttpsRequest& request, const HttpsHeadFn& onHead,
+                      const HttpsBodyFn& onBody);
+
+}  // namespace platform

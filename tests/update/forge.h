@@ -1,0 +1,47 @@
+// A stand-in release server on 127.0.0.1 for one test: HTTPS with a certificate authority of its
+// own (forge_server.py lists its paths). A client trusts it through the variables of
+// Environment(): SSL_CERT_FILE, and the proxy variables cleared so that nothing leaves loopback.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+namespace test {
+
+class Forge {
+ public:
+  Forge();   // returns once the server accepts connections; a failure is a test failure
+  ~Forge();  // stops the server and removes its folder
+  Forge(const Forge&) = delete;
+  Forge& operator=(const Forge&) = delete;
+
+  bool Running() const { return port_ > 0; }
+  // "https://127.0.0.1:PORT" + path.
+  std::string Url(const std::string& path) const;
+  std::string CaFile() const;       // the authority that signed the server's certificate
+  std::string OtherCaFile() const;  // an authority that signed nothing here
+  int Port() const { return port_; }
+
+  // Serves bytes as NAME under /files/, /nolength/, /chunked/, /short/ and /broken/.
+  void Put(const std::string& name, const std::string& bytes) const;
+  // The paths requested so far, with the user agent and Accept header: "path\tagent\taccept".
+  std::vector<std::string> Requests() const;
+
+  // Variables for a client of this forge: SSL_CERT_FILE, and no proxy.
+  std::map<std::string, std::optional<std::string>> Environment() const;
+
+ private:
+  TempFolder folder_;
+  int64_t pid_ = -1;
+  int port_ = 0;
+};
+
+// The bytes that /big/N serves: 0 to 250, over and over.
+std::string ForgePattern(size_t size);
+
+}  // namespace test

@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""A stand-in for the release server: HTTPS on 127.0.0.1, with certificate authorities made at
+start-up by openssl, so that the tests reach it with verification on.
+
+usage: forge_server.py FOLDER
+
+Writes into FOLDER:
+  ca.pem        the authority that signed the server's certificate (for 127.0.0.1 only)
+  other-ca.pem  an authority that signed nothing this server presents
+  port          the port, written once the server accepts connections
+  requests.log  one line per request: path, user agent and Accept header, tab-separated
+and serves the files of FOLDER/www. It ends when its parent process ends.
+
+Paths:
+  /files/NAME          NAME with its Content-Length
+  /nolength/NAME       NAME without Content-Length; the end of the stream ends the body
+  /chunked/NAME        NAME in chunked transfer coding
+  /short/NAME          announces NAME's length, sends one byte less and closes cleanly
+  /broken/NAME         announces NAME's length, sends half and resets the connection
+  /big/N               N bytes of a repeating pattern (bytes 0 to 250 over and over)
+  /status/CODE         answers CODE
+  /redirect/PATH       302 to https://127.0.0.1:PORT/PATH
+  /redirect-http/PATH  302 to http://127.0.0.1:PORT/PATH
+"""
+import http.server
+import os
+import socket
+import ssl
+import struct
+import subprocess
+import sys
+import threading
+import time
+
+FOLDER = sys.argv[1]
+LOG_LOCK = threading.Lock()
+
+
+def openssl(*args):
+    subprocess.run(["openssl", *args], check=True, capture_output=True)
+
+
+def make_certificates():
+    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    for name in ("ca", "other-ca"):
+        openssl("req", "-x509", *ec, "-keyout", f"{FOLDER}/{name}.key", "-out",
+                f"{FOLDER}/{name}.pem", "-days", "2", "-subj", f"/CN=Test forge {name}",
+                "-addext", "basicConstraints=critical,CA:TRUE",
+                "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    openssl("req", *ec, "-keyout", f"{FOLDER}/server.key", "-out", f"{FOLDER}/server.csr",
+            "-subj", "/CN=127.0.0.1")
+    with open(f"{FOLDER}/server.ext", "w") as ext:
+        ext.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
+                  "extendedKeyUsage=serverAuth\n")
+    openssl("x509", "-req", "-in", f"{FOLDER}/server.csr", "-CA", f"{FOLDER}/ca.pem",
+            "-CAkey", f"{FOLDER}/ca.key", "-CAcreateserial", "-days", "2",
+            "-extfile", f"{FOLDER}/server.ext", "-out", f"{FOLDER}/server.pem")
+
+
+def pattern(size):
+    unit = bytes(range(251))
+    return (unit * (size // len(unit) + 1))[:size]
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def setup(self):
+        self.request.do_handshake()
+        super().setup()
+
+    def log_message(self, *args):
+        pass
+
+    def record(self):
+        line = "\t".join([self.path, self.headers.get("User-Agent", ""),
+                          self.headers.get("Accept", "")])
+        with LOG_LOCK, open(f"{FOLDER}/requests.log", "a") as log:
+            log.write(line + "\n")
+
+    def read_www(self, name):
+        try:
+            with open(os.path.join(FOLDER, "www", name), "rb") as f:
+                return f.read()
+        except OSError:
+            return None
+
+    def head(self, code, length=None, extra=()):
+        self.send_response(code)
+        if length is not None:
+            self.send_header("Content-Length", str(length))
+        for name, value in extra:
+            self.send_header(name, value)
+        self.end_headers()
+
+    def close_cleanly(self):
+        # Ends TLS with its closing message, so that the client sees a proper end of stream.
+        self.wfile.flush()
+        try:
+            self.request.unwrap()
+        except (OSError, ValueError):
+            pass
+        self.close_connection = True
+
+    def do_GET(self):
+        self.record()
+        kind, _, rest = self.path[1:].partition("/")
+        port = self.server.server_address[1]
+        if kind == "status":
+            self.head(int(rest), 2)
+            self.wfile.write(b"no")
+            return
+        if kind == "redirect":
+            self.head(302, 0, [("Location", f"https://127.0.0.1:{port}/{rest}")])
+            return
+        if kind == "redirect-http":
+            self.head(302, 0, [("Location", f"http://127.0.0.1:{port}/{rest}")])
+            return
+        if kind == "big":
+            data = pattern(int(rest))
+            self.head(200, len(data))
+            self.wfile.write(data)
+            return
+        data = self.read_www(rest)
+        if data is None:
+            self.head(404, 0)
+        elif kind == "files":
+            self.head(200, len(data))
+            self.wfile.write(data)
+        elif kind == "nolength":
+            self.head(200)
+            self.wfile.write(data)
+            self.close_cleanly()
+        elif kind == "chunked":
+            self.protocol_version = "HTTP/1.1"
+            self.head(200, None, [("Transfer-Encoding", "chunked"), ("Connection", "close")])
+            for start in range(0, len(data), 1000):
+                piece = data[start:start + 1000]
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            self.wfile.write(b"0\r\n\r\n")
+            self.close_cleanly()
+        elif kind == "short":
+            self.head(200, len(data))
+            self.wfile.write(data[:-1])
+            self.close_cleanly()
+        elif kind == "broken":
+            self.head(200, len(data))
+            self.wfile.write(data[:len(data) // 2])
+            time.sleep(0.2)  # lets the client take the head before the reset arrives
+            self.request.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.request.close()
+            self.close_connection = True
+        else:
+            self.head(404, 0)
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        pass  # refused handshakes and reset connections are part of the tests
+
+
+def watch_parent():
+    parent = os.getppid()
+    while os.getppid() == parent:
+        time.sleep(0.2)
+    os._exit(0)
+
+
+def main():
+    os.makedirs(os.path.join(FOLDER, "www"), exist_ok=True)
+    make_certificates()
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(f"{FOLDER}/server.pem", f"{FOLDER}/server.key")
+    server = Server(("127.0.0.1", 0), Handler)
+    server.socket = context.wrap_socket(server.socket, server_side=True,
+                                        do_handshake_on_connect=False)
+    threading.Thread(target=watch_parent, daemon=True).start()
+    with open(f"{FOLDER}/port.tmp", "w") as f:
+        f.write(str(server.server_address[1]))
+    os.rename(f"{FOLDER}/port.tmp", f"{FOLDER}/port")
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
