@@ -32,6 +32,13 @@ std::string_view BufferText(const SlotLabelBuffer& buffer) {
 
 const char* DefaultSlotLabel(int slot) { return kDefaultLabels.at(static_cast<size_t>(slot)); }
 
+SlotLabels DefaultSlotLabels() {
+  SlotLabels labels{};
+  for (int slot = 0; slot < kSlotCount; ++slot)
+    SetSlotLabel(labels[static_cast<size_t>(slot)], DefaultSlotLabel(slot));
+  return labels;
+}
+
 std::wstring LauncherPrefsPath() { return UserDataDir() + platform::NativePath(L"/launcher.ini"); }
 
 void SetSlotLabel(SlotLabelBuffer& buffer, std::string_view text) {

@@ -16,8 +16,9 @@ inline constexpr size_t kSlotLabelBytes = 32;
 using SlotLabelBuffer = std::array<char, kSlotLabelBytes>;
 using SlotLabels = std::array<SlotLabelBuffer, kSlotCount>;
 
-// The factory label of slot 0 to 5.
+// The factory label of slot 0 to 5, and all six in their buffers.
 const char* DefaultSlotLabel(int slot);
+SlotLabels DefaultSlotLabels();
 
 // UserDataDir() + "/launcher.ini".
 std::wstring LauncherPrefsPath();

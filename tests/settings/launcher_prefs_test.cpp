@@ -36,7 +36,10 @@ TEST_F(LauncherPrefs, AFirstStartGivesTheDefaultsAndCreatesNothing) {
   EXPECT_EQ(Labels(), kDefaults);
   EXPECT_TRUE(sfx);
   EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
-  for (int slot = 0; slot < kSlotCount; ++slot) EXPECT_EQ(DefaultSlotLabel(slot), kDefaults[slot]);
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    EXPECT_EQ(DefaultSlotLabel(slot), kDefaults[slot]);
+    EXPECT_STREQ(DefaultSlotLabels()[static_cast<size_t>(slot)].data(), kDefaults[slot].c_str());
+  }
 }
 
 TEST_F(LauncherPrefs, LoadsStoredLabelsAsTheyStand) {
