@@ -16,7 +16,8 @@
 #include "platform/text.h"
 #include "screens/screens.h"
 #include "screens/widgets.h"
-#include "settings/ini_file.h"
+#include "settings/game_settings.h"
+#include "settings/launcher_prefs_ui.h"
 #include "shell/launcher_state.h"
 #include "shell/links.h"
 #include "shell/sound_cues.h"
@@ -132,13 +133,10 @@ void DrawWindowButtons(float w) {
   }
 }
 
-bool SkipLauncherIsOn() {
-  return core::IniFileGetString(core::UserSettingsPath(), "Launcher", "SkipLauncher", "0") == "1";
-}
+bool SkipLauncherIsOn() { return core::SkipLauncherSwitchOn(core::UserSettingsPath()); }
 
 void ToggleSkipLauncher(bool wasOn) {
-  core::IniFileSetString(core::UserSettingsPath(), "Launcher", "SkipLauncher",
-                         std::string(wasOn ? "0" : "1"));
+  core::WriteSkipLauncher(core::UserSettingsPath(), !wasOn);
   SoundClick();
   if (wasOn) {
     AddConsoleLine("Launcher will show at start.", ColAmber);
@@ -147,11 +145,7 @@ void ToggleSkipLauncher(bool wasOn) {
   }
 }
 
-void ToggleSound() {
-  State.sfx_enabled = !State.sfx_enabled;
-  WriteSoundPreference(State.sfx_enabled);
-  SoundClick();  // silent when the cues were just turned off
-}
+void ToggleSound() { ToggleSoundCues(); }
 
 void ToggleLabelEditing() {
   const bool wasOn = LabelEditMode();

@@ -1,15 +1,10 @@
-// The shell's links to subsystems that keep their own state: the launcher preferences, the
-// Add-to-Steam command and the cancellation of a running install.
+// The shell's links to subsystems that keep their own state: the Add-to-Steam command and the
+// cancellation of a running install.
 #pragma once
 
 #include <string>
 
 namespace ui {
-
-// Loads the launcher's preferences (the sound switch) into the launcher state.
-void LoadLauncherPreferences();
-// Stores the sound-cue switch.
-void WriteSoundPreference(bool enabled);
 
 // The Add-to-Steam command as the header and the globe reach it.
 bool SteamCommandBusy();

@@ -28,6 +28,7 @@
 #include "platform/text.h"
 #include "screens/frame.h"
 #include "screens/screens.h"
+#include "settings/launcher_prefs_ui.h"
 #include "shell/fonts_theme.h"
 #include "shell/gamepad.h"
 #include "shell/launcher_state.h"
