@@ -69,6 +69,34 @@ uint64_t HashEntryOffset(uint32_t b) {
          kHashEntrySize * (b % kBlocksPerTable);
 }
 
+// The next-block links of a package, read a whole hash table at a time: a file's chain walks
+// through the 170 entries of one table before it moves on, so one read serves them all.
+class ChainLinks {
+ public:
+  explicit ChainLinks(const platform::File& file) : file_(file) {}
+
+  // The block after this one in its chain; the end of the chain when the link cannot be read.
+  uint32_t Next(uint32_t block) {
+    const uint32_t slot = block % kBlocksPerTable;
+    const uint64_t table = HashEntryOffset(block - slot);
+    if (table != tableOffset_) {
+      tableOffset_ = table;
+      haveTable_ = file_.ReadExactAt(table, table_.data(), table_.size());
+    }
+    const uint64_t at = kHashEntrySize * slot + kNextBlockInHashEntry;
+    if (haveTable_) return LoadBe24(table_.data() + at);
+    // A table cut short by the end of the file may still hold this entry.
+    uint8_t next[3];
+    return file_.ReadExactAt(table + at, next, sizeof next) ? LoadBe24(next) : kEndOfChain;
+  }
+
+ private:
+  const platform::File& file_;
+  std::array<uint8_t, kBlocksPerTable * kHashEntrySize> table_{};
+  uint64_t tableOffset_ = UINT64_MAX;
+  bool haveTable_ = false;
+};
+
 // A name that could reach outside the folder the package is unpacked into, or that the file
 // system would cut short (a NUL ends a path).
 bool IsUnsafeName(std::string_view name) {
@@ -149,6 +177,7 @@ bool StfsPackage::Open(const std::wstring& path, std::string* error) {
   std::vector<TableEntry> table;
   std::unordered_set<uint32_t> tableBlocksRead;
   std::array<uint8_t, kBlockSize> data{};
+  ChainLinks links(file_);
   for (uint32_t read = 0; read < fileTableBlocks && block != kEndOfChain; ++read) {
     // A chain that comes back to a block already read has nothing more to give.
     if (!tableBlocksRead.insert(block).second) break;
@@ -163,7 +192,7 @@ bool StfsPackage::Open(const std::wstring& path, std::string* error) {
       if (IsUnsafeName(parsed.name)) return fail("unsafe file name in package");
       table.push_back(std::move(parsed));
     }
-    block = NextBlock(block);
+    block = links.Next(block);
   }
   if (table.empty()) return fail("empty file table");
 
@@ -187,27 +216,43 @@ bool StfsPackage::ReadFile(const StfsFile& file, std::vector<uint8_t>& bytes,
     error = "block chain ends before the file does: " + file.path;
     return false;
   }
-  bytes.reserve(file.size);
+  const uint64_t blocksNeeded = (file.size + kBlockSize - 1) / kBlockSize;
+  // Whole blocks are read, so the last one may bring more than the file needs.
+  bytes.reserve(blocksNeeded * kBlockSize);
 
-  std::array<uint8_t, kBlockSize> data{};
+  ChainLinks links(file_);
   uint32_t block = file.startBlock;
-  uint64_t remaining = file.size;
   // The count is checked before each block, so a file may use one block more than allocated.
-  for (uint64_t blocksRead = 0;; ++blocksRead) {
+  for (uint64_t blocksRead = 0;;) {
     if (blocksRead > file.blockCount) {
       error = "block chain shorter than the file: " + file.path;
       return false;
     }
+    // Blocks that follow each other both in the chain and on disk (no hash table between them)
+    // come in one read, each still held to the allocation.
+    uint32_t last = block;
+    uint64_t run = 1;
+    while (block != kEndOfChain && blocksRead + run < blocksNeeded &&
+           blocksRead + run <= file.blockCount) {
+      const uint32_t next = links.Next(last);
+      if (next != last + 1 || next == kEndOfChain || next % kBlocksPerTable == 0) break;
+      last = next;
+      ++run;
+    }
+    const size_t at = bytes.size();
+    bytes.resize(at + run * kBlockSize);
     if (block == kEndOfChain ||
-        !file_.ReadExactAt(BlockDataOffset(block), data.data(), data.size())) {
+        !file_.ReadExactAt(BlockDataOffset(block), bytes.data() + at, run * kBlockSize)) {
       error = "block chain ends before the file does: " + file.path;
+      bytes.clear();
       return false;
     }
-    const size_t take = static_cast<size_t>(std::min<uint64_t>(remaining, kBlockSize));
-    bytes.insert(bytes.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(take));
-    if (take == remaining) return true;
-    remaining -= take;
-    block = NextBlock(block);
+    blocksRead += run;
+    if (blocksRead == blocksNeeded) {
+      bytes.resize(file.size);
+      return true;
+    }
+    block = links.Next(last);
   }
 }
 
@@ -217,14 +262,6 @@ void StfsPackage::Close() {
   files.clear();
   files.shrink_to_fit();
   displayName.fill(0);
-}
-
-uint32_t StfsPackage::NextBlock(uint32_t block) const {
-  uint8_t next[3];
-  if (!file_.ReadExactAt(HashEntryOffset(block) + kNextBlockInHashEntry, next, sizeof next)) {
-    return kEndOfChain;
-  }
-  return LoadBe24(next);
 }
 
 }  // namespace core

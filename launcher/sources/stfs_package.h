@@ -48,10 +48,6 @@ class StfsPackage {
   std::vector<StfsFile> files;
 
  private:
-  // The block after this one in its chain, from the block's hash entry; the end of the chain when
-  // the entry cannot be read.
-  uint32_t NextBlock(uint32_t block) const;
-
   platform::File file_;
   uint64_t fileLength_ = 0;
 };
