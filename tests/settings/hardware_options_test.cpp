@@ -97,5 +97,57 @@ TEST(EnumerateGraphicsCards, NoDriverGivesAnEmptyList) {
   EXPECT_TRUE(platform::EnumerateGraphicsCards().empty());
 }
 
+// The loader sees only the stand-in driver, which reports the given devices in the given order.
+class FakeVulkanDriver : public ::testing::Test {
+ protected:
+  test::TempFolder root;
+  std::string manifest = (root.path() / "fake_icd.json").string();
+
+  void SetUp() override {
+    test::WriteText(manifest, std::string("{\"file_format_version\": \"1.0.0\", \"ICD\": "
+                                          "{\"library_path\": \"") +
+                                  VNR_FAKE_VULKAN_DRIVER + "\", \"api_version\": \"1.0.0\"}}\n");
+  }
+
+  std::vector<std::string> Cards(const std::string& devices) {
+    // The loader's own ordering and implicit layers are off, so the order seen is the driver's.
+    test::ScopedEnv env{{"VK_ICD_FILENAMES", manifest},
+                        {"VK_DRIVER_FILES", manifest},
+                        {"VK_LOADER_DISABLE_SELECT", "1"},
+                        {"VK_LOADER_LAYERS_DISABLE", "~all~"},
+                        {"VNR_FAKE_VULKAN_DEVICES", devices}};
+    std::vector<std::string> names;
+    for (const GraphicsCardInfo& card : platform::EnumerateGraphicsCards())
+      names.push_back(card.name);
+    return names;
+  }
+};
+
+TEST_F(FakeVulkanDriver, ListsHardwareFastestKindFirstAndSkipsSoftware) {
+  struct Case {
+    const char* devices;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"integrated:Intel UHD 620;discrete:NVIDIA GeForce RTX 3060",
+       {"NVIDIA GeForce RTX 3060", "Intel UHD 620"}},
+      {"cpu:llvmpipe (LLVM 15.0.6, 256 bits);integrated:Intel Iris Xe", {"Intel Iris Xe"}},
+      {"cpu:llvmpipe", {}},
+      {"", {}},
+      {"other:Odd;virtual:virgl;integrated:iGPU;discrete:dGPU",
+       {"dGPU", "iGPU", "virgl", "Odd"}},
+      // Cards of one kind keep the system's order, duplicates included.
+      {"discrete:AMD Radeon RX 6600;integrated:AMD Radeon Graphics;discrete:AMD Radeon RX 6600",
+       {"AMD Radeon RX 6600", "AMD Radeon RX 6600", "AMD Radeon Graphics"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cards(c.devices), c.expected) << c.devices;
+}
+
+TEST_F(FakeVulkanDriver, NamesAreUtf8AndAtMost255Bytes) {
+  const std::string longName(300, 'N');
+  EXPECT_EQ(Cards("discrete:" + longName), std::vector<std::string>{std::string(255, 'N')});
+  EXPECT_EQ(Cards("discrete:Radeon\xE2\x84\xA2 Pro"),
+            std::vector<std::string>{"Radeon\xE2\x84\xA2 Pro"});
+}
+
 }  // namespace
 }  // namespace core
