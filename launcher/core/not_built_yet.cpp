@@ -8,7 +8,6 @@
 #include "ops/update_in_place.h"
 #include "ops/verify.h"
 #include "platform/console.h"
-#include "update/release_check.h"
 
 namespace {
 
@@ -24,13 +23,5 @@ namespace core {
 bool Install(const InstallArgs&) { NotAvailable("install"); }
 bool UpdateInPlace(const std::wstring&) { NotAvailable("update"); }
 bool VerifyInstall(const std::wstring&) { NotAvailable("verify"); }
-// The launcher runs the check on a worker at start-up, so this one reports a failed check instead
-// of ending the process.
-Release FetchLatestRelease() {
-  Release release;
-  release.error = "the release check is not available in this build";
-  return release;
-}
-int CompareVersions(const std::string&, const std::string&) { NotAvailable("version comparison"); }
 
 }  // namespace core

@@ -14,11 +14,22 @@ struct Release {
   std::string notes;
   std::string setup_url;    // the setup asset's download address; empty when there is none
   std::string error;
+  // What the setup is checked against before it runs: the SHA-256 that the release publishes
+  // with the setup asset (64 lower-case hexadecimal digits), or else the address of a companion
+  // asset named like the setup followed by ".sha256". Both empty: the setup cannot be verified.
+  std::string setup_sha256;
+  std::string setup_sha256_url;
 };
+
+// VNR_UPDATE_API when it is set and not empty, else the built-in endpoint on the release server
+// that this build was configured with.
+std::string ReleaseEndpoint();
 
 // Blocking; one request.
 Release FetchLatestRelease();
-// -1, 0 or 1.
+// -1, 0 or 1. Runs of digits compare as numbers, "." separates them, one leading "v" or "V" is
+// skipped, and a side ends at any other character: 0.1.10 > 0.1.9, 1.2 == 1.2.0, 0.2.0-beta ==
+// 0.2.0.
 int CompareVersions(const std::string& a, const std::string& b);
 
 }  // namespace core
