@@ -39,11 +39,15 @@ int HexValue(char c) {
 
 bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-void EmitTextEvent(std::string_view kind, std::string_view text, std::string_view tone) {
+std::string TextEventLine(std::string_view kind, std::string_view text, std::string_view tone) {
   std::string line = "{\"ev\":\"";
   line.append(kind).append("\",\"text\":\"").append(JsonEscape(text));
   line.append("\",\"tone\":\"").append(tone).append("\"}");
-  EventSink(line);
+  return line;
+}
+
+void EmitTextEvent(std::string_view kind, std::string_view text, std::string_view tone) {
+  EventSink(TextEventLine(kind, text, tone));
 }
 
 }  // namespace
@@ -55,6 +59,10 @@ void EmitStatus(std::string_view text, std::string_view tone) {
 }
 
 void EmitLog(std::string_view text, std::string_view tone) { EmitTextEvent("log", text, tone); }
+
+std::string LogEventLine(std::string_view text, std::string_view tone) {
+  return TextEventLine("log", text, tone);
+}
 
 void EmitProgress(double pct) {
   const auto tenths = static_cast<long long>(pct * 10.0);

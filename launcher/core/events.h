@@ -20,6 +20,8 @@ extern EventSinkFn EventSink;
 
 void EmitStatus(std::string_view text, std::string_view tone);
 void EmitLog(std::string_view text, std::string_view tone);
+// The line that EmitLog sends, for workers that queue it straight into the launcher's queue.
+std::string LogEventLine(std::string_view text, std::string_view tone);
 // Sends only when pct * 10, truncated, differs from the last value sent.
 void EmitProgress(double pct);
 // Returns ok, so that an operation can end with: return EmitDone("install", ok, text);

@@ -102,9 +102,7 @@ uint64_t ParseLength(std::string_view text) {
 
 }  // namespace
 
-bool HttpGet(const std::string& url, int& status, std::string* body, const std::wstring* filePath,
-             std::string& error, const ProgressFn& progress) {
-  status = 0;
+bool AcceptableUrl(const std::string& url, std::string& error) {
   Scheme scheme;
   if (url.empty() || !SplitUrl(platform::Utf8ToWide(url), scheme)) {
     error = "bad URL";
@@ -114,6 +112,13 @@ bool HttpGet(const std::string& url, int& status, std::string* body, const std::
     error = "refusing a plain http URL";
     return false;
   }
+  return true;
+}
+
+bool HttpGet(const std::string& url, int& status, std::string* body, const std::wstring* filePath,
+             std::string& error, const ProgressFn& progress) {
+  status = 0;
+  if (!AcceptableUrl(url, error)) return false;
 
   const platform::HttpsRequest request{url, std::string("VantrelRecomp-Launcher/") + kBuildVersion,
                                        "application/json", kReadSize, kTimeouts};

@@ -19,4 +19,8 @@ using ProgressFn = std::function<void(uint64_t received, uint64_t total)>;
 bool HttpGet(const std::string& url, int& status, std::string* body, const std::wstring* filePath,
              std::string& error, const ProgressFn& progress);
 
+// The URL test that HttpGet makes before any contact: false with "bad URL" or "refusing a plain
+// http URL" in error, for callers that must know before they start.
+bool AcceptableUrl(const std::string& url, std::string& error);
+
 }  // namespace core

@@ -1,0 +1,26 @@
+// The self-update: download a release's setup, check it against the digest the release publishes,
+// and start it to update an install in place.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "update/release_check.h"
+
+namespace core {
+
+// Downloads the setup into the temporary folder as "VantrelRecomp-Setup-<version>.exe", reporting
+// "Downloading <version>" and progress events, and starts it once its SHA-256 matches the published
+// digest: with "--update --dir <installDir>" (and "--play" when play is set), or with no switches
+// when installDir is empty. True once the setup runs; nothing waits for it.
+bool DownloadAndRunSetup(const Release& release, const std::wstring& installDir, bool play,
+                         std::string& error);
+
+// The launcher's "download" job: runs DownloadAndRunSetup without "--play" and queues the outcome as
+// a log event line through pushEvent (the launcher's queue, not the process-wide sink). After a
+// started setup it waits 600 ms and calls requestClose, so that the user reads the line first.
+void RunDownloadJob(const Release& release, const std::wstring& installDir,
+                    const std::function<void(const std::string&)>& pushEvent,
+                    const std::function<void()>& requestClose);
+
+}  // namespace core
