@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/text.h"
+#include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "testdata/stfs_writer.h"
 
@@ -419,6 +420,41 @@ TEST_F(StfsPackageTest, CloseReleasesEverything) {
   package_.Close();
   EXPECT_TRUE(package_.files.empty());
   EXPECT_EQ(package_.displayName[1], 0);
+}
+
+// The generator's command line, which the demo uses to make its title update and texture pack.
+TEST(StfsCommand, PackagesAFolderTree) {
+  test::TempFolder folder;
+  test::WriteText(folder.path() / "tree" / "default.xexp", "patch bytes");
+  test::WriteText(folder.path() / "tree" / "media" / "b.bin", Pattern(5000, 'b'));
+  test::WriteText(folder.path() / "tree" / "media" / "a.bin", "");
+  const std::string package = (folder.path() / "tu.pkg").string();
+  const test::ProgramResult result = test::RunProgram(
+      {test::ToolPath("vnr-testdata"), "stfs", "--from", (folder.path() / "tree").string(), "--out",
+       package, "--magic", "CON", "--title-id", "4b2e91d7", "--content-type=B0000",
+       "--display-name", "Title Update \xC3\xA9"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+
+  StfsPackage stfs;
+  std::string error;
+  ASSERT_TRUE(stfs.Open(platform::Utf8ToWide(package), &error)) << error;
+  EXPECT_EQ(stfs.titleId, 0x4B2E91D7u);
+  EXPECT_EQ(stfs.contentType, 0xB0000u);
+  EXPECT_EQ(stfs.displayName[26], 0x00);
+  EXPECT_EQ(stfs.displayName[27], 0xE9);  // the 14th unit, from UTF-8
+  ASSERT_EQ(stfs.files.size(), 4u);
+  EXPECT_EQ(stfs.files[0].path, "default.xexp");
+  EXPECT_EQ(stfs.files[1].path, "media");
+  EXPECT_TRUE(stfs.files[1].isDirectory);
+  EXPECT_EQ(stfs.files[2].path, Joined({"media", "a.bin"}));
+  EXPECT_EQ(stfs.files[3].path, Joined({"media", "b.bin"}));
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(stfs.ReadFile(stfs.files[3], bytes, error)) << error;
+  EXPECT_TRUE(ToString(bytes) == Pattern(5000, 'b'));
+
+  const test::ProgramResult bad = test::RunProgram(
+      {test::ToolPath("vnr-testdata"), "stfs", "--from", "x", "--out", package, "--magic", "XBOX"});
+  EXPECT_NE(bad.exitCode, 0);
 }
 
 }  // namespace
