@@ -68,11 +68,11 @@ bool Run(const std::vector<std::string>& argv) {
 
 // Seconds taken by work, after the dirty pages of earlier rounds have reached the disk.
 double Timed(const std::function<void()>& work) {
-  Run({"sync"});
+  Run({"/bin/sync"});
   const auto start = std::chrono::steady_clock::now();
   work();
   // Both sides leave their writes in the page cache; the flush counts for each alike.
-  Run({"sync"});
+  Run({"/bin/sync"});
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -154,7 +154,7 @@ void BenchDiscCopy(const fs::path& scratch, const Options& options) {
     }
   };
   const auto cp = [&] {
-    if (!Run({"cp", "-r", extracted.string(), target.string()})) Die("cp failed");
+    if (!Run({"/bin/cp", "-r", extracted.string(), target.string()})) Die("cp failed");
   };
 
   std::vector<double> ours, theirs;
@@ -202,10 +202,10 @@ void BenchPackageExtract(const fs::path& scratch, const Options& options) {
     if (!core::ExtractPackage(stfs, target.wstring(), written, error)) Die(error);
   };
   const auto cat = [&] {
-    if (!Run({"cat", package.string()})) Die("cat failed");
+    if (!Run({"/bin/cat", package.string()})) Die("cat failed");
   };
   const auto cp = [&] {
-    if (!Run({"cp", package.string(), (scratch / "copy.pkg").string()})) Die("cp failed");
+    if (!Run({"/bin/cp", package.string(), (scratch / "copy.pkg").string()})) Die("cp failed");
   };
 
   std::vector<double> ours, reads, copies;
@@ -218,13 +218,14 @@ void BenchPackageExtract(const fs::path& scratch, const Options& options) {
   }
   fs::remove_all(target);
   fs::remove(scratch / "copy.pkg");
+  const size_t entries = stfs.files.size();
   stfs.Close();
 
   const double a = Median(ours);
   const double b = Median(reads);
   const double c = Median(copies);
   std::printf("Unpack a %llu MiB package (%zu entries), median of %d rounds:\n",
-              static_cast<unsigned long long>(packageBytes / kMiB), stfs.files.size(),
+              static_cast<unsigned long long>(packageBytes / kMiB), entries,
               options.rounds);
   PrintRate("ExtractPackage (package bytes per second)", packageBytes, a);
   PrintRate("cat package > /dev/null", packageBytes, b);

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testdata/pattern.h"
+
 namespace testdata {
 namespace {
 
@@ -113,14 +115,6 @@ uint64_t StfsHashEntryOffset(uint32_t block) {
   const uint32_t firstOfGroup = block - block % kGroupBlocks;
   return StfsBlockOffset(firstOfGroup) - kStfsBlockSize +
          uint64_t{kHashEntryBytes} * (block % kGroupBlocks);
-}
-
-void StfsPatternBytes(uint32_t seed, uint64_t offset, uint8_t* out, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    const uint64_t at = offset + i;
-    // Varies within a block and between blocks, so a block read from the wrong place shows.
-    out[i] = static_cast<uint8_t>((at * 131 + (at >> 12) * 7 + seed * 29 + (at >> 20)) & 0xFF);
-  }
 }
 
 int StfsBuilder::AddEntry(StfsSlot slot, Content content) {
@@ -250,7 +244,7 @@ bool StfsBuilder::Write(const std::string& path, std::string& error) const {
       std::string bytes;
       if (content.isPattern) {
         bytes.resize(n);
-        StfsPatternBytes(content.seed, from, reinterpret_cast<uint8_t*>(bytes.data()), n);
+        FillPattern(content.seed, from, reinterpret_cast<unsigned char*>(bytes.data()), n);
       } else {
         bytes = content.bytes.substr(static_cast<size_t>(from), n);
       }

@@ -33,9 +33,6 @@ struct StfsSlot {
   uint32_t size = 0;
 };
 
-// Bytes of a deterministic pattern: large file contents that need not be held in memory.
-void StfsPatternBytes(uint32_t seed, uint64_t offset, uint8_t* out, size_t n);
-
 class StfsBuilder {
  public:
   // Header fields.
@@ -61,7 +58,7 @@ class StfsBuilder {
   // The content goes into the given blocks in the given order.
   int AddFileAt(const std::string& name, const std::string& content,
                 const std::vector<uint32_t>& blocks, int parent = kStfsRoot);
-  // size bytes of StfsPatternBytes(seed, ...) in the next free blocks.
+  // size bytes of the FillPattern(seed, ...) pattern in the next free blocks.
   int AddPatternFile(const std::string& name, uint64_t size, uint32_t seed,
                      int parent = kStfsRoot);
   void AddEmptySlot();

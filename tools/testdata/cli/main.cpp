@@ -14,6 +14,10 @@ const Command kCommands[] = {
      RunXdvdfs},
     {"layout", "layout --out <file> --sku <edition> (--from <folder> | <name>=<value>...)",
      RunLayout},
+    {"stfs",
+     "stfs --from <folder> --out <package> [--magic LIVE|PIRS|CON] [--title-id <hex>] "
+     "[--content-type <hex>] [--display-name <text>]",
+     RunStfs},
 };
 
 void PrintUsage() {
