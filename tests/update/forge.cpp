@@ -46,6 +46,12 @@ std::string Forge::Url(const std::string& path) const {
   return "https://127.0.0.1:" + std::to_string(port_) + path;
 }
 
+std::string Forge::ProxyUrl() const {
+  return "http://127.0.0.1:" + ReadText(folder_.path() / "proxy-port").value_or("0");
+}
+
+std::string Forge::ProxyLog() const { return ReadText(folder_.path() / "proxy.log").value_or(""); }
+
 std::string Forge::CaFile() const { return (folder_.path() / "ca.pem").string(); }
 std::string Forge::OtherCaFile() const { return (folder_.path() / "other-ca.pem").string(); }
 

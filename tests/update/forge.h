@@ -26,6 +26,10 @@ class Forge {
   std::string CaFile() const;       // the authority that signed the server's certificate
   std::string OtherCaFile() const;  // an authority that signed nothing here
   int Port() const { return port_; }
+  // "http://127.0.0.1:PORT" of a CONNECT proxy that tunnels to this forge.
+  std::string ProxyUrl() const;
+  // The CONNECT targets the proxy tunnelled, one per line.
+  std::string ProxyLog() const;
 
   // Serves bytes as NAME under /files/, /nolength/, /chunked/, /short/ and /broken/.
   void Put(const std::string& name, const std::string& bytes) const;

@@ -8,7 +8,9 @@ Writes into FOLDER:
   ca.pem        the authority that signed the server's certificate (for 127.0.0.1 only)
   other-ca.pem  an authority that signed nothing this server presents
   port          the port, written once the server accepts connections
+  proxy-port    the port of a CONNECT proxy in front of the server
   requests.log  one line per request: path, user agent and Accept header, tab-separated
+  proxy.log     one line per tunnel the proxy opened: its CONNECT target
 and serves the files of FOLDER/www. It ends when its parent process ends.
 
 Paths:
@@ -159,6 +161,45 @@ class Server(http.server.ThreadingHTTPServer):
         pass  # refused handshakes and reset connections are part of the tests
 
 
+def pipe(source, target):
+    try:
+        while data := source.recv(65536):
+            target.sendall(data)
+    except OSError:
+        pass
+    finally:
+        for end in (source, target):
+            try:
+                end.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+
+def tunnel(client):
+    # One CONNECT request, then the bytes flow both ways untouched (TLS stays end to end).
+    head = b""
+    while b"\r\n\r\n" not in head:
+        data = client.recv(4096)
+        if not data:
+            client.close()
+            return
+        head += data
+    target = head.split(b" ")[1].decode()
+    with LOG_LOCK, open(f"{FOLDER}/proxy.log", "a") as log:
+        log.write(target + "\n")
+    host, port = target.rsplit(":", 1)
+    upstream = socket.create_connection((host, int(port)))
+    client.sendall(b"HTTP/1.1 200 Connection established\r\n\r\n")
+    threading.Thread(target=pipe, args=(upstream, client), daemon=True).start()
+    pipe(client, upstream)
+
+
+def serve_proxy(listener):
+    while True:
+        client, _ = listener.accept()
+        threading.Thread(target=tunnel, args=(client,), daemon=True).start()
+
+
 def watch_parent():
     parent = os.getppid()
     while os.getppid() == parent:
@@ -175,6 +216,10 @@ def main():
     server.socket = context.wrap_socket(server.socket, server_side=True,
                                         do_handshake_on_connect=False)
     threading.Thread(target=watch_parent, daemon=True).start()
+    proxy = socket.create_server(("127.0.0.1", 0))
+    threading.Thread(target=serve_proxy, args=(proxy,), daemon=True).start()
+    with open(f"{FOLDER}/proxy-port", "w") as f:
+        f.write(str(proxy.getsockname()[1]))
     with open(f"{FOLDER}/port.tmp", "w") as f:
         f.write(str(server.server_address[1]))
     os.rename(f"{FOLDER}/port.tmp", f"{FOLDER}/port")

@@ -152,6 +152,16 @@ TEST_F(HttpGetTest, AnUntrustedCertificateIsNoConnection) {
   EXPECT_EQ(body, "");
 }
 
+TEST_F(HttpGetTest, TheStandardProxyVariablesAreHonoured) {
+  test::ScopedEnv proxy{{"https_proxy", forge_.ProxyUrl()}, {"no_proxy", std::nullopt},
+                        {"NO_PROXY", std::nullopt}};
+  std::string body;
+  const Result result = Fetch(forge_.Url("/big/70000"), body);
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(body, test::ForgePattern(70000));
+  EXPECT_EQ(forge_.ProxyLog(), "127.0.0.1:" + std::to_string(forge_.Port()) + "\n");
+}
+
 TEST_F(HttpGetTest, ATargetThatCannotBeCreatedIsReported) {
   const std::wstring inMissingFolder = scratch_ / "no/such/folder/download.bin";
   const Result result = Download(forge_.Url("/big/1000"), inMissingFolder);
