@@ -29,10 +29,12 @@ bool RemoveFile(const std::wstring& path);
 
 struct DirEntry {
   std::wstring name;
-  bool isDir = false;
+  bool isDir = false;  // of what the entry leads to, links followed
   uint64_t size = 0;
   // A plain file (not a folder, device, pipe or socket).
   bool isRegular = false;
+  // The entry itself is a symbolic link (or a junction); the fields above describe its target.
+  bool isLink = false;
 };
 // The entries of one folder without "." and "..", in no particular order.
 bool ListDir(const std::wstring& path, std::vector<DirEntry>& entries);

@@ -25,11 +25,19 @@ struct Process {
 bool Spawn(const std::vector<std::wstring>& argv, const SpawnOptions& options, Process& process,
            std::string& error);
 
+// Lets a started child go: nothing will wait for it, and the system collects it when it ends
+// (a child that nobody collects lingers in the process list after its end).
+void Disown(const Process& process);
+
+// Ends a started child at once, without asking it first. Collect it afterwards with WaitProcess.
+bool EndProcess(const Process& process);
+
 enum class WaitResult { Exited, TimedOut, Failed };
 // timeoutMs < 0 waits without limit. exitCode is set when the child exited.
 WaitResult WaitProcess(const Process& process, int timeoutMs, int& exitCode);
 
-// Ids of running processes whose program name is name (without folder).
+// Ids of running processes whose program name is name (without folder), compared the way this
+// system compares file names. A process that has ended but not yet been collected is not running.
 std::vector<int64_t> FindProcessesByName(const std::wstring& name);
 
 }  // namespace platform

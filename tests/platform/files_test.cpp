@@ -45,6 +45,29 @@ TEST(Files, WriteAtomicReplacesAndLeavesNoTemporary) {
   EXPECT_FALSE(WriteFileAtomic(root / "missing/a.ini", "x"));  // never creates the folder
 }
 
+TEST(Files, CreateDirsMakesEveryMissingLevel) {
+  test::TempFolder root;
+  EXPECT_TRUE(CreateDirs(root / "a/b//c"));
+  EXPECT_TRUE(IsDirectory(root / "a/b/c"));
+  EXPECT_TRUE(CreateDirs(root / "a/b/c"));  // already there
+  test::WriteText(root.path() / "file", "x");
+  EXPECT_FALSE(CreateDirs(root / "file/d"));
+  EXPECT_FALSE(CreateDirs(root / "file"));
+}
+
+TEST(Files, ListDirTellsLinksFromWhatTheyLeadTo) {
+  test::TempFolder root;
+  std::filesystem::create_directories(root.path() / "real");
+  std::filesystem::create_directory_symlink(root.path() / "real", root.path() / "link");
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(ListDir(root.wide(), entries));
+  ASSERT_EQ(entries.size(), 2u);
+  for (const auto& entry : entries) {
+    EXPECT_TRUE(entry.isDir);
+    EXPECT_EQ(entry.isLink, entry.name == L"link");
+  }
+}
+
 TEST(Files, PositionalReadsAndExactReads) {
   test::TempFolder root;
   test::WriteText(root.path() / "f", "0123456789");

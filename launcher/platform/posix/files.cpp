@@ -103,11 +103,14 @@ bool ListDir(const std::wstring& path, std::vector<DirEntry>& entries) {
   while (const dirent* item = readdir(dir)) {
     const std::string name = item->d_name;
     if (name == "." || name == "..") continue;
+    const std::string full = base + "/" + name;
     struct stat info;
-    if (stat((base + "/" + name).c_str(), &info) != 0) continue;
+    if (lstat(full.c_str(), &info) != 0) continue;
+    const bool isLink = S_ISLNK(info.st_mode);
+    if (isLink && stat(full.c_str(), &info) != 0) continue;
     entries.push_back({Utf8ToWide(name), S_ISDIR(info.st_mode),
                        S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0,
-                       S_ISREG(info.st_mode)});
+                       S_ISREG(info.st_mode), isLink});
   }
   closedir(dir);
   return true;

@@ -68,6 +68,20 @@ bool Spawn(const std::vector<std::wstring>& argv, const SpawnOptions& options, P
   return true;
 }
 
+void Disown(const Process& process) {
+  if (process.id <= 0) return;
+  const auto pid = static_cast<pid_t>(process.id);
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+}
+
+bool EndProcess(const Process& process) {
+  return process.id > 0 && kill(static_cast<pid_t>(process.id), SIGKILL) == 0;
+}
+
 WaitResult WaitProcess(const Process& process, int timeoutMs, int& exitCode) {
   if (process.id <= 0) return WaitResult::Failed;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -95,9 +109,19 @@ std::vector<int64_t> FindProcessesByName(const std::wstring& name) {
     char* end = nullptr;
     const long pid = std::strtol(item->d_name, &end, 10);
     if (pid <= 0 || *end != '\0') continue;
-    std::ifstream comm(std::string("/proc/") + item->d_name + "/comm");
+    // "pid (name) state ...": the name may itself hold blanks and parentheses, so it runs from
+    // the first "(" to the last ")".
+    std::ifstream statFile(std::string("/proc/") + item->d_name + "/stat");
     std::string line;
-    if (std::getline(comm, line) && line == wanted) ids.push_back(pid);
+    if (!std::getline(statFile, line)) continue;
+    const size_t open = line.find('(');
+    const size_t close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open ||
+        close + 2 >= line.size())
+      continue;
+    const char state = line[close + 2];
+    if (state == 'Z' || state == 'X') continue;
+    if (line.compare(open + 1, close - open - 1, wanted) == 0) ids.push_back(pid);
   }
   closedir(proc);
   return ids;
