@@ -1,0 +1,148 @@
+#include "steam/add_to_steam.h"
+
+#include <chrono>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/steam_client.h"
+#include "platform/text.h"
+#include "steam/shortcuts_file.h"
+
+namespace core {
+
+std::atomic<bool> SteamBusy{false};
+std::mutex SteamResultMutex;
+std::string SteamResult;
+
+namespace {
+
+// Only running out of memory or threads leads here.
+constexpr const char* kSteamFailed = "Adding to Steam failed.";
+
+// These userdata folders belong to no account that signs in.
+bool IsAccountFolder(const platform::DirEntry& entry) {
+  return entry.isDir && !entry.isLink && entry.name != L"0" && entry.name != L"anonymous";
+}
+
+bool WaitForSteamToClose(const SteamWatch& watch) {
+  for (int check = 0; check < watch.closeChecks; ++check) {
+    if (!IsSteamRunning(watch.processName)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(watch.closeIntervalMs));
+  }
+  return !IsSteamRunning(watch.processName);
+}
+
+// Writes the shortcut into every account's file; returns how many accounts list it now.
+int AddToEveryAccount(const std::wstring& steamFolder, const std::string& appName,
+                      const std::wstring& exe, const std::wstring& icon) {
+  const std::wstring userdata = steamFolder + platform::kSep + L"userdata";
+  std::vector<platform::DirEntry> entries;
+  if (!platform::ListDir(userdata, entries)) return 0;
+  int count = 0;
+  for (const auto& entry : entries) {
+    if (!IsAccountFolder(entry)) continue;
+    const std::wstring config = userdata + platform::kSep + entry.name + platform::kSep + L"config";
+    uint32_t appId = 0;
+    if (!WriteShortcut(config + platform::kSep + L"shortcuts.vdf", appName, exe, icon, appId))
+      continue;
+    // Steam looks for the game's artwork here; the folder is a courtesy, so its failure is not.
+    platform::CreateDirs(config + platform::kSep + L"grid");
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::string TakeSteamResult() {
+  std::lock_guard<std::mutex> lock(SteamResultMutex);
+  return std::exchange(SteamResult, std::string());
+}
+
+bool SteamResultIsSuccess(const std::string& message) { return message.starts_with("Added"); }
+
+void StartAddToSteam(const std::wstring& installDir, const SteamNotice& notice,
+                     const SteamWatch& watch) {
+  if (SteamBusy) return;
+  if (installDir.empty()) {
+    notice("Install the game first, then add it to Steam.", true);
+    return;
+  }
+  if (SteamBusy.exchange(true)) return;
+  notice("Adding to Steam: Steam closes and reopens if it is running...", false);
+  const auto finish = [](std::string message) {
+    std::lock_guard<std::mutex> lock(SteamResultMutex);
+    SteamResult = std::move(message);
+    SteamBusy = false;
+  };
+  // Whatever goes wrong, the worker leaves a message and clears the busy flag, or the command
+  // could never run again.
+  try {
+    std::thread([installDir, watch, finish] {
+      try {
+        finish(AddToSteam(installDir, watch));
+      } catch (...) {
+        finish(kSteamFailed);
+      }
+    }).detach();
+  } catch (...) {
+    finish(kSteamFailed);
+  }
+}
+
+std::string AddToSteam(const std::wstring& installDir, const SteamWatch& watch) {
+  std::wstring exe = installDir + platform::kSep + L"launcher.exe";
+  if (!platform::PathExists(exe)) exe = installDir + platform::kSep + L"vantrel.exe";
+  if (!platform::PathExists(exe))
+    return "The game is not installed in " + platform::WideToUtf8(installDir) + ".";
+  return AddShortcutToSteam(kSteamAppName, exe, exe, watch);
+}
+
+std::string AddShortcutToSteam(const std::string& appName, const std::wstring& exe,
+                               const std::wstring& icon, const SteamWatch& watch) {
+  const std::wstring folder = FindSteamFolder();
+  if (folder.empty() || !platform::PathExists(folder + platform::kSep + platform::kSteamStarter))
+    return "Steam is not installed.";
+
+  // A running Steam holds the shortcuts in memory and writes them back over ours, so it must be
+  // closed while the files are written.
+  const bool wasRunning = IsSteamRunning(watch.processName);
+  if (wasRunning) {
+    RunSteam(folder, true);
+    if (!WaitForSteamToClose(watch))
+      return "Steam did not close. Close Steam yourself, then press Add to Steam again.";
+  }
+
+  const int count = AddToEveryAccount(folder, appName, exe, icon);
+  if (wasRunning) RunSteam(folder, false);
+
+  if (count == 0) return "No Steam account found on this PC (sign in to Steam once first).";
+  return std::string("Added to Steam") + (wasRunning ? " (Steam restarted)" : "") +
+         ". It is in your library as \"" + appName + "\".";
+}
+
+std::wstring FindSteamFolder() { return platform::SteamFolder(); }
+
+bool IsSteamRunning(const std::wstring& processName) {
+  return !platform::FindProcessesByName(processName).empty();
+}
+
+void RunSteam(const std::wstring& folder, bool shutdown) {
+  std::vector<std::wstring> argv{folder + platform::kSep + platform::kSteamStarter};
+  platform::SpawnOptions options;
+  options.quiet = true;  // Steam talks a lot; the launcher's console is not its place
+  if (shutdown) {
+    argv.push_back(L"-shutdown");
+  } else {
+    options.workDir = folder;
+    options.detached = true;
+  }
+  platform::Process process;
+  std::string ignored;
+  if (platform::Spawn(argv, options, process, ignored)) platform::Disown(process);
+}
+
+}  // namespace core

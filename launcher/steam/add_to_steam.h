@@ -1,0 +1,62 @@
+// Adds the installed game to Steam as a hand-added game for every Steam account on this PC,
+// closing a running Steam first (it rewrites its files when it ends) and starting it again after.
+// The command runs on a worker thread of its own and leaves one message for the launcher.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "platform/steam_client.h"
+
+namespace core {
+
+// The name the game carries in the Steam library.
+inline constexpr const char* kSteamAppName = "Halcrest: Vantrel Recomp";
+
+// Set from the start of a command until its result is stored: one command at a time.
+extern std::atomic<bool> SteamBusy;
+// The outcome of the last command for the launcher's console, empty when there is nothing to
+// show. Read, written and emptied only under SteamResultMutex.
+extern std::mutex SteamResultMutex;
+extern std::string SteamResult;
+
+// Takes the waiting result out under the mutex, leaving SteamResult empty: each message is
+// shown once.
+std::string TakeSteamResult();
+// True for the message of a command that added the game (shown in the success colour).
+bool SteamResultIsSuccess(const std::string& message);
+
+// The line the console shows at once when the command is activated; warn picks the warning
+// colour.
+using SteamNotice = std::function<void(const std::string& text, bool warn)>;
+
+// How the command recognises a running Steam, and how long it gives Steam to close after
+// asking it to (about 30 seconds). Tests point it at a stand-in client.
+struct SteamWatch {
+  std::wstring processName = platform::kSteamProcessName;
+  int closeChecks = 300;
+  int closeIntervalMs = 100;
+};
+
+// Starts the command for the install in installDir (empty: none yet) unless one is running.
+// Called on the launcher's thread; the outcome arrives later in SteamResult.
+void StartAddToSteam(const std::wstring& installDir, const SteamNotice& notice,
+                     const SteamWatch& watch = {});
+
+// The whole command for one install folder, on the calling thread; returns its message.
+std::string AddToSteam(const std::wstring& installDir, const SteamWatch& watch = {});
+
+// Adds appName for exe (with its icon) to every account's shortcuts; returns the message.
+std::string AddShortcutToSteam(const std::string& appName, const std::wstring& exe,
+                               const std::wstring& icon, const SteamWatch& watch = {});
+
+// Steam's folder for this user, empty when Steam is not installed.
+std::wstring FindSteamFolder();
+bool IsSteamRunning(const std::wstring& processName = platform::kSteamProcessName);
+// Starts Steam from its folder, detached from the launcher; with shutdown, asks a running Steam
+// to close instead. Nothing waits for it and a failure to start is not reported.
+void RunSteam(const std::wstring& folder, bool shutdown);
+
+}  // namespace core
