@@ -149,6 +149,9 @@ void ToggleSound() { ToggleSoundCues(); }
 
 void ToggleLabelEditing() {
   const bool wasOn = LabelEditMode();
+  if (wasOn) {
+    for (int slot = 0; slot < core::kSlotCount; ++slot) CommitSlotLabel(slot);
+  }
   SetLabelEditMode(!wasOn);
   SoundClick();
   if (wasOn) {

@@ -21,8 +21,8 @@ void DrawReadmePanel();
 // (Re)reads the game's log for the log panel.
 void LoadGameLog();
 
-// The deck's label edit mode, toggled by the header's "EDIT LABELS" pill. Turning it off commits
-// the six labels; either way the slot being relabelled is let go.
+// The deck's label edit mode, toggled by the header's "EDIT LABELS" pill (which commits the six
+// labels when it turns the mode off); either way the slot being relabelled is let go.
 bool LabelEditMode();
 void SetLabelEditMode(bool on);
 

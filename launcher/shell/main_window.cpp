@@ -29,6 +29,7 @@
 #include "screens/frame.h"
 #include "screens/screens.h"
 #include "settings/launcher_prefs_ui.h"
+#include "shell/emblem.h"
 #include "shell/fonts_theme.h"
 #include "shell/gamepad.h"
 #include "shell/launcher_state.h"
@@ -382,6 +383,7 @@ int Main(const std::wstring& updateDir, bool play) {
   }
   BuildFonts();
   ApplyTheme();
+  State.emblem_texture = CreateEmblemTexture(34 * State.ui_scale);
 
   WriteStartupLines();
   if (!updateDir.empty()) {
@@ -393,6 +395,8 @@ int Main(const std::wstring& updateDir, bool play) {
   RunFrameLoop(options);
 
   StopInstallJob();
+  DestroyEmblemTexture(State.emblem_texture);
+  State.emblem_texture = nullptr;
   g_gamepad.Close();
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
