@@ -395,6 +395,9 @@ void DrawConsoleLines(float x0, float width, float top, float bottom) {
   ImGui::PushFont(State.FontConsole);
   ImGui::PushStyleColor(ImGuiCol_ChildBg, 0u);
   if (ImGui::BeginChild("##log", ImVec2(width, bottom - top), false)) {
+    // A console that was showing its end keeps showing it, also when a wrapped line or the
+    // scroll bar's arrival makes the content taller after the jump to the end.
+    const bool following = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0f;
     for (const ConsoleLine& line : State.console_lines) {
       ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(ColMuted), "[%s]", line.time.c_str());
       ImGui::SameLine();
@@ -404,7 +407,7 @@ void DrawConsoleLines(float x0, float width, float top, float bottom) {
       ImGui::PopTextWrapPos();
       ImGui::PopStyleColor();
     }
-    if (State.console_scroll_pending) {
+    if (State.console_scroll_pending || following) {
       ImGui::SetScrollHereY(1.0f);
       State.console_scroll_pending = false;
     }
