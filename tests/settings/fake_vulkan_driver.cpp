@@ -31,9 +31,13 @@ VkPhysicalDeviceType KindOf(const std::string& kind) {
   return VK_PHYSICAL_DEVICE_TYPE_OTHER;
 }
 
-void ReadDevices() {
+void FreeDevices() {
   for (FakeDevice* device : g_devices) delete device;
   g_devices.clear();
+}
+
+void ReadDevices() {
+  FreeDevices();
   const char* spec = std::getenv("VNR_FAKE_VULKAN_DEVICES");
   std::string rest = spec != nullptr ? spec : "";
   while (!rest.empty()) {
@@ -61,6 +65,7 @@ VKAPI_ATTR VkResult VKAPI_CALL CreateInstance(const VkInstanceCreateInfo*,
 
 VKAPI_ATTR void VKAPI_CALL DestroyInstance(VkInstance instance, const VkAllocationCallbacks*) {
   delete reinterpret_cast<FakeInstance*>(instance);
+  FreeDevices();  // the loader unloads the driver after this
 }
 
 VKAPI_ATTR VkResult VKAPI_CALL EnumerateInstanceExtensionProperties(const char*, uint32_t* count,
