@@ -1,14 +1,20 @@
 #include "shell/links.h"
 
-#include "sources/copy_engine.h"
 #include "shell/launcher_state.h"
+#include "sources/copy_engine.h"
+#include "steam/add_to_steam.h"
 
 namespace ui {
 
-// Adding to Steam has not landed in this build: the button says so instead of pretending.
-bool SteamCommandBusy() { return false; }
-std::string TakeSteamMessage() { return {}; }
-void StartSteam() { AddConsoleLine("Adding to Steam is not available in this build.", ColAmber); }
+bool SteamCommandBusy() { return core::SteamBusy.load(); }
+
+std::string TakeSteamMessage() { return core::TakeSteamResult(); }
+
+void StartSteam() {
+  core::StartAddToSteam(State.install_dir, [](const std::string& text, bool warn) {
+    AddConsoleLine(text, warn ? ColAmber : ColConsole);
+  });
+}
 
 void RequestInstallCancel() { core::CancelRequested.store(true); }
 
