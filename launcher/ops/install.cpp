@@ -1,0 +1,389 @@
+// The install: two discs and a title update become a runnable install folder. Every file the run
+// writes into the install, and every folder it creates, is recorded before it is made, so that a
+// failure at any step removes exactly what this run left and nothing that was there before.
+#include "ops/install.h"
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/events.h"
+#include "ops/content_header.h"
+#include "ops/game_image.h"
+#include "ops/image_digest.h"
+#include "ops/program_install.h"
+#include "platform/files.h"
+#include "platform/resources.h"
+#include "platform/temp_dir.h"
+#include "platform/text.h"
+#include "sources/copy_engine.h"
+#include "sources/disc.h"
+#include "sources/dvd_layout.h"
+#include "sources/path_rules.h"
+#include "sources/stfs_package.h"
+
+namespace core {
+namespace {
+
+using platform::NativePath;
+using platform::WideToUtf8;
+
+constexpr uint32_t kGameTitleId = 0x4B2E91D7;
+constexpr uint32_t kTitleUpdateContentType = 0x000B0000;
+constexpr uint32_t kHdPackContentType = 2;
+constexpr uint64_t kSpaceMargin = 512ull << 20;
+constexpr uint64_t kGiB = 1ull << 30;
+constexpr size_t kCopiedLogEvery = 100;
+// After the image is built the copy of the discs' files fills the bar from here to kCopyEndPct.
+constexpr double kImageBuiltPct = 3.0;
+constexpr double kCopySpanPct = 92.0;
+
+const wchar_t* const kGameExecutable = L"/vantrel.exe";
+const wchar_t* const kLauncherCopy = L"/launcher.exe";
+const wchar_t* const kTitleUpdateFolder = L"VantrelRecomp-install";
+
+// The folder part of path: everything before its last separator.
+std::wstring ParentOf(const std::wstring& path) {
+  const size_t sep = path.find_last_of(platform::kSep);
+  return sep == std::wstring::npos ? std::wstring() : path.substr(0, sep);
+}
+
+bool HasHdPack(const Disc& disc) {
+  // The index is ordered by lower-cased path, so the first key at or after the folder tells.
+  const auto it = disc.index.lower_bound(HdPackFolder);
+  return it != disc.index.end() && it->first.size() > HdPackFolder.size() &&
+         it->first.compare(0, HdPackFolder.size(), HdPackFolder) == 0;
+}
+
+bool InHdPack(const Entry& entry) {
+  return LowerPath(entry.path).compare(0, HdPackFolder.size(), HdPackFolder) == 0;
+}
+
+// A package file directly in the HD pack folder (not in a subfolder of it).
+bool IsHdPackage(const Entry& entry) {
+  const std::wstring lower = LowerPath(entry.path);
+  return lower.size() > HdPackFolder.size() &&
+         lower.compare(0, HdPackFolder.size(), HdPackFolder) == 0 &&
+         lower.find(platform::kSep, HdPackFolder.size()) == std::wstring::npos;
+}
+
+void DeleteFiles(const std::vector<std::wstring>& files) {
+  for (const auto& file : files) platform::RemoveFile(file);
+}
+
+// Removes folder when nothing but empty folders is left below it. Only called on folders this run
+// created, so whatever is inside them came from this run too.
+void RemoveEmptyTree(const std::wstring& folder) {
+  std::vector<platform::DirEntry> children;
+  if (platform::ListDir(folder, children))
+    for (const auto& child : children)
+      if (child.isDir) RemoveEmptyTree(folder + platform::kSep + child.name);
+  platform::RemoveDir(folder);
+}
+
+struct PlanItem {
+  const Disc* disc;
+  const Entry* entry;
+};
+
+class InstallRun {
+ public:
+  explicit InstallRun(const InstallArgs& args)
+      : args_(args), gameDir_(args.installDir + NativePath(L"/game")) {}
+  ~InstallRun() { titleUpdate_.Close(); }
+
+  bool Run();
+
+ private:
+  bool OpenDiscs();
+  bool CheckDiscs();
+  void PlanCopy();
+  bool CheckFreeSpace();
+  bool OpenTitleUpdate();
+  bool UnpackTitleUpdate();
+  bool BuildImage();
+  bool CopyGameFiles();
+  bool WriteMergedLayout();
+  bool UnpackHdPack();
+  bool UnpackHdPackage(const Entry& entry);
+  bool InstallProgram();
+  bool Succeed();
+
+  bool InstallFail(const std::string& message);
+  void ReportCopyProgress() const;
+  void Record(const std::wstring& file) { createdFiles_.push_back(file); }
+
+  const InstallArgs& args_;
+  const std::wstring gameDir_;
+  Disc disc1_, disc2_;
+  // The discs in their roles: discA_ is disc 1 (its files win), discB_ carries the HD pack.
+  Disc* discA_ = &disc1_;
+  Disc* discB_ = &disc2_;
+  const Entry* layoutA_ = nullptr;
+  const Entry* layoutB_ = nullptr;
+  std::vector<PlanItem> plan_;
+  uint64_t plannedBytes_ = 0;
+  uint64_t hdBytes_ = 0;
+  uint64_t doneBytes_ = 0;
+  size_t copiedFiles_ = 0;
+  StfsPackage titleUpdate_;
+  std::wstring titleUpdateDir_;
+  std::vector<std::wstring> createdFiles_;
+  std::vector<std::wstring> createdDirs_;
+  std::vector<std::wstring> tuFiles_;
+};
+
+bool InstallRun::Run() {
+  // A drive root or nothing at all: never install straight into the top of a volume.
+  if (args_.installDir.size() <= 3) return InstallFail("Choose an install folder.");
+  if (!OpenDiscs() || !CheckDiscs()) return false;
+  PlanCopy();
+  if (!CheckFreeSpace()) return false;
+  EnsureDirectory(gameDir_, &createdDirs_);
+  if (!OpenTitleUpdate() || !UnpackTitleUpdate() || !BuildImage()) return false;
+  if (!CopyGameFiles() || !WriteMergedLayout() || !UnpackHdPack()) return false;
+  DeleteFiles(tuFiles_);
+  tuFiles_.clear();
+  if (!InstallProgram()) return false;
+  return Succeed();
+}
+
+bool InstallRun::OpenDiscs() {
+  EmitStatus("Reading the discs", "info");
+  std::string error;
+  EmitLog("Reading disc 1: " + WideToUtf8(args_.disc1), "info");
+  if (!disc1_.Open(args_.disc1, error)) return InstallFail(error);
+  EmitLog("Reading disc 2: " + WideToUtf8(args_.disc2), "info");
+  if (!disc2_.Open(args_.disc2, error)) return InstallFail(error);
+  return true;
+}
+
+bool InstallRun::CheckDiscs() {
+  if (HasHdPack(*discA_) && !HasHdPack(*discB_)) {
+    EmitLog("Disc 1 and disc 2 were picked the other way round: swapped.", "warn");
+    std::swap(discA_, discB_);
+  }
+  if (discA_->Find(L"default.xex") == nullptr || discB_->Find(L"default.xex") == nullptr)
+    return InstallFail(
+        "default.xex is missing: these are not Halcrest: Vantrel discs for the Xbox 360.");
+  if (!HasHdPack(*discB_))
+    return InstallFail(
+        "Disc 2 (Campaign Part 2 & HD Texture Pack) is needed: neither image has the HD Texture "
+        "Pack, so both are disc 1 or not Vantrel.");
+  layoutA_ = discA_->Find(L"_dvd.layout");
+  layoutB_ = discB_->Find(L"_dvd.layout");
+  if (layoutA_ == nullptr || layoutB_ == nullptr)
+    return InstallFail("_dvd.layout is missing on a disc: not Halcrest: Vantrel.");
+  return true;
+}
+
+void InstallRun::PlanCopy() {
+  for (const Entry& entry : discA_->entries) {
+    if (IsCopyExcluded(entry)) continue;
+    plan_.push_back({discA_, &entry});
+    plannedBytes_ += entry.size;
+  }
+  for (const Entry& entry : discB_->entries) {
+    if (InHdPack(entry)) {
+      hdBytes_ += entry.size;
+      continue;
+    }
+    // Disc 1's copy of a file that both discs hold wins.
+    if (IsCopyExcluded(entry) || discA_->Find(entry.path) != nullptr) continue;
+    plan_.push_back({discB_, &entry});
+    plannedBytes_ += entry.size;
+  }
+}
+
+bool InstallRun::CheckFreeSpace() {
+  EnsureDirectory(args_.installDir, &createdDirs_);
+  uint64_t available = 0;
+  if (!platform::FreeSpace(args_.installDir, available)) return true;
+  // Each HD package lies in the install twice for a moment: copied, then unpacked.
+  const uint64_t need = plannedBytes_ + 2 * hdBytes_ + kSpaceMargin;
+  if (available >= need) return true;
+  return InstallFail("Not enough free space: the game needs " + std::to_string(need / kGiB) +
+                     " GB in " + WideToUtf8(args_.installDir) + ", there are " +
+                     std::to_string(available / kGiB) + " GB.");
+}
+
+bool InstallRun::OpenTitleUpdate() {
+  EmitStatus("Checking the title update", "info");
+  EmitLog("Reading the title update: " + WideToUtf8(args_.titleUpdate), "info");
+  std::string error;
+  if (!titleUpdate_.Open(args_.titleUpdate, &error))
+    return InstallFail("The title update could not be read (" + error +
+                       "). Pick Title Update 3: the file tu00000005_00000000 (or "
+                       "tu00000003/4/7_00000000) from 4B2E91D7\\000B0000.");
+  if (titleUpdate_.titleId != kGameTitleId || titleUpdate_.contentType != kTitleUpdateContentType)
+    return InstallFail(
+        "This file is not a Halcrest: Vantrel title update. Pick Title Update 3: "
+        "tu00000005_00000000 (or tu00000003/4/7_00000000).");
+  return true;
+}
+
+bool InstallRun::UnpackTitleUpdate() {
+  const std::wstring temp = platform::TempDir();
+  std::string error = "no private temporary folder";
+  if (!temp.empty()) {
+    titleUpdateDir_ = temp + kTitleUpdateFolder;
+    EnsureDirectory(titleUpdateDir_, nullptr);
+    if (ExtractPackage(titleUpdate_, titleUpdateDir_, tuFiles_, error)) return true;
+  }
+  // Half a title update must not linger where the next run looks for its patch.
+  DeleteFiles(tuFiles_);
+  return InstallFail("The title update could not be unpacked: " + error);
+}
+
+bool InstallRun::BuildImage() {
+  EmitStatus("Building the game image", "info");
+  Record(gameDir_ + NativePath(L"/default.img"));
+  Record(gameDir_ + NativePath(L"/default.xexhdr"));
+  Record(gameDir_ + NativePath(L"/default.xex"));
+  std::string error;
+  if (!BuildGameImage(*discA_, *discB_, titleUpdateDir_, gameDir_, error)) {
+    DeleteFiles(tuFiles_);
+    return InstallFail(error);
+  }
+  EmitProgress(kImageBuiltPct);
+  return true;
+}
+
+void InstallRun::ReportCopyProgress() const {
+  const uint64_t total = plannedBytes_ + hdBytes_;
+  EmitProgress(kImageBuiltPct + kCopySpanPct * static_cast<double>(doneBytes_) /
+                                    static_cast<double>(total == 0 ? 1 : total));
+}
+
+bool InstallRun::CopyGameFiles() {
+  EmitStatus("Copying the game files", "info");
+  doneBytes_ = 0;
+  const auto progress = [this] { ReportCopyProgress(); };
+  for (const PlanItem& item : plan_) {
+    if (CancelRequested) {
+      DeleteFiles(tuFiles_);
+      return InstallFail("Installation cancelled.");
+    }
+    const Entry& entry = *item.entry;
+    // The image build already put the executable of the disc it used in place.
+    if (LowerPath(entry.path) == L"default.xex") {
+      doneBytes_ += entry.size;
+      continue;
+    }
+    const std::wstring dest = gameDir_ + platform::kSep + entry.path;
+    EnsureDirectory(ParentOf(dest), &createdDirs_);
+    Record(dest);
+    if (!item.disc->CopyTo(entry, dest, doneBytes_, progress)) {
+      DeleteFiles(tuFiles_);
+      if (CancelRequested) return InstallFail("Installation cancelled.");
+      return InstallFail("Copying " + WideToUtf8(entry.path) +
+                         " failed (disc read or disk full).");
+    }
+    if (++copiedFiles_ % kCopiedLogEvery == 0)
+      EmitLog("Copied " + std::to_string(copiedFiles_) + " of " + std::to_string(plan_.size()) +
+                  " files",
+              "info");
+  }
+  return true;
+}
+
+bool InstallRun::WriteMergedLayout() {
+  std::string layout1, layout2, merged;
+  if (!discA_->ReadAll(*layoutA_, layout1) || !discB_->ReadAll(*layoutB_, layout2) ||
+      !MergeLayouts(layout1, layout2, merged)) {
+    DeleteFiles(tuFiles_);
+    return InstallFail(
+        "The two discs' file tables (_dvd.layout) could not be merged: are both discs the same "
+        "edition?");
+  }
+  const std::wstring path = gameDir_ + NativePath(L"/_dvd.layout");
+  Record(path);
+  platform::File file;
+  // The game cannot find its files without the table: a short write is a failed install, not a
+  // quietly broken one.
+  if (!file.Create(path) || !file.Write(merged.data(), merged.size())) {
+    DeleteFiles(tuFiles_);
+    return InstallFail("Copying _dvd.layout failed (disc read or disk full).");
+  }
+  EmitLog("Copied " + std::to_string(plan_.size()) + " files; file tables merged.", "success");
+  return true;
+}
+
+bool InstallRun::UnpackHdPack() {
+  EmitStatus("Unpacking the HD Texture Pack", "info");
+  for (const Entry& entry : discB_->entries)
+    if (IsHdPackage(entry) && !UnpackHdPackage(entry)) return false;
+  return true;
+}
+
+bool InstallRun::UnpackHdPackage(const Entry& entry) {
+  const std::wstring name = entry.path.substr(HdPackFolder.size());
+  const std::wstring tmpPkg = args_.installDir + NativePath(L"/hdpack.tmp");
+  if (!discB_->CopyTo(entry, tmpPkg, doneBytes_, [this] { ReportCopyProgress(); })) {
+    platform::RemoveFile(tmpPkg);
+    DeleteFiles(tuFiles_);
+    return InstallFail("Reading the HD Texture Pack from disc 2 failed.");
+  }
+  const std::wstring pkgDir =
+      gameDir_ + NativePath(L"/content_packages/00000002") + platform::kSep + name;
+  StfsPackage package;
+  std::string error;
+  bool ok = package.Open(tmpPkg, &error) && package.titleId == kGameTitleId &&
+            package.contentType == kHdPackContentType;
+  if (!ok && error.empty()) error = "not the HD Texture Pack";
+  if (ok) {
+    EnsureDirectory(pkgDir, &createdDirs_);
+    Record(pkgDir + L".header");
+    ok = WriteContentHeader(package.contentType, package.displayName, pkgDir, WideToUtf8(name));
+    if (!ok) error = "cannot write " + WideToUtf8(pkgDir + L".header");
+    ok = ok && ExtractPackage(package, pkgDir, createdFiles_, error);
+  }
+  package.Close();
+  platform::RemoveFile(tmpPkg);
+  if (!ok) {
+    DeleteFiles(tuFiles_);
+    return InstallFail("Unpacking the HD Texture Pack failed: " + error);
+  }
+  EmitLog("HD Texture Pack unpacked.", "success");
+  return true;
+}
+
+bool InstallRun::InstallProgram() {
+  EmitStatus("Installing the program", "info");
+  const std::wstring game = args_.installDir + NativePath(kGameExecutable);
+  Record(game);
+  if (!WritePayload(platform::kResourceGamePayload, game)) return InstallFail("Cannot write vantrel.exe.");
+  if (DataFolderMode) return true;
+  // From here on nothing fails the install: the game is complete and can run without these.
+  Record(args_.installDir + NativePath(kLauncherCopy));
+  CopySelf(args_.installDir);
+  CreateInstallShortcuts(args_.installDir, args_.desktopShortcut, args_.startMenuShortcut);
+  return true;
+}
+
+bool InstallRun::Succeed() {
+  WriteVersionRecord(args_.installDir);
+  EmitProgress(100.0);
+  EmitStatus("Installed", "success");
+  return EmitDone("install", true, "Installed to " + WideToUtf8(args_.installDir) + ".");
+}
+
+bool InstallRun::InstallFail(const std::string& message) {
+  EmitStatus("Install failed", "warn");
+  EmitLog(message, "warn");
+  for (auto it = createdFiles_.rbegin(); it != createdFiles_.rend(); ++it)
+    platform::RemoveFile(*it);
+  for (auto it = createdDirs_.rbegin(); it != createdDirs_.rend(); ++it) RemoveEmptyTree(*it);
+  return EmitDone("install", false, message);
+}
+
+}  // namespace
+
+bool Install(const InstallArgs& args) {
+  CancelRequested = false;
+  ResetProgress();
+  return InstallRun(args).Run();
+}
+
+}  // namespace core

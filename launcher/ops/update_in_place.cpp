@@ -1,0 +1,72 @@
+// Puts this build's game executable into an existing install and keeps its game data. Nothing is
+// changed until every check has passed, and the executable is swapped in with one rename, so a
+// failed update leaves the install exactly as it was.
+#include "ops/update_in_place.h"
+
+#include <chrono>
+#include <thread>
+
+#include "core/events.h"
+#include "core/install_args.h"
+#include "core/locations.h"
+#include "ops/image_digest.h"
+#include "ops/program_install.h"
+#include "platform/files.h"
+#include "platform/resources.h"
+#include "platform/text.h"
+
+namespace core {
+namespace {
+
+using platform::NativePath;
+
+// About 15 seconds for the player to close the game.
+constexpr int kGameClosedChecks = 61;
+constexpr auto kGameClosedInterval = std::chrono::milliseconds(250);
+
+bool UpdateFail(const std::string& message) {
+  EmitStatus("Update failed", "warn");
+  EmitLog(message, "warn");
+  return EmitDone("update", false, message);
+}
+
+// A running game holds its executable busy; a missing executable cannot be running.
+bool WaitForGameClosed(const std::wstring& exe) {
+  for (int check = 1;; ++check) {
+    if (!platform::PathExists(exe) || !platform::IsExecutableInUse(exe)) return true;
+    if (check == kGameClosedChecks) return false;
+    std::this_thread::sleep_for(kGameClosedInterval);
+  }
+}
+
+}  // namespace
+
+bool UpdateInPlace(const std::wstring& dir) {
+  ResetProgress();
+  if (!IsInstalled(dir)) return UpdateFail("No installed game in " + platform::WideToUtf8(dir) + ".");
+  EmitStatus(std::string("Updating to ") + kBuildVersion, "info");
+  const std::wstring exe = dir + NativePath(L"/vantrel.exe");
+  const std::wstring newExe = exe + L".new";
+  if (!WaitForGameClosed(exe)) return UpdateFail("The game is still running. Close it and try again.");
+  EmitProgress(20.0);
+  const std::string digest = Sha256File(dir + NativePath(L"/game/default.img"), nullptr);
+  if (digest.size() != 64 || digest != ExpectedImageDigest)
+    return UpdateFail(
+        "The installed game image does not match this version: install again from the discs.");
+  EmitProgress(60.0);
+  if (!WritePayload(platform::kResourceGamePayload, newExe)) return UpdateFail("Cannot write the new vantrel.exe.");
+  if (!platform::MoveReplace(newExe, exe)) {
+    platform::RemoveFile(newExe);
+    return UpdateFail("Cannot replace vantrel.exe (is the game running?).");
+  }
+  if (!DataFolderMode && !CopySelf(dir))
+    EmitLog("launcher.exe could not be replaced (still open?): it updates next time.", "warn");
+  WriteVersionRecord(dir);
+  EmitProgress(100.0);
+  EmitStatus("Updated", "success");
+  return EmitDone("update", true,
+                  std::string("Updated to version ") + kBuildVersion +
+                      ". Game data, settings and saves were kept.");
+}
+
+}  // namespace core

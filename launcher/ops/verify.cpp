@@ -1,0 +1,47 @@
+#include "ops/verify.h"
+
+#include "core/events.h"
+#include "core/locations.h"
+#include "ops/image_digest.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "sources/copy_engine.h"
+
+namespace core {
+namespace {
+
+using platform::NativePath;
+
+constexpr size_t kDigestShown = 16;
+
+}  // namespace
+
+bool VerifyInstall(const std::wstring& dir) {
+  CancelRequested = false;
+  ResetProgress();
+  EmitStatus("Verifying the install", "info");
+  if (!IsInstalled(dir))
+    return EmitDone("verify", false, "No installed game in " + platform::WideToUtf8(dir) + ".");
+  EmitProgress(10.0);
+  const std::string digest = Sha256File(dir + NativePath(L"/game/default.img"), &CancelRequested);
+  EmitProgress(80.0);
+  const bool matches = digest.size() == 64 && digest == ExpectedImageDigest;
+  EmitLog("default.img " + std::string(matches ? "matches" : "DOES NOT match") +
+              " the recompiled code (sha256 " + digest.substr(0, kDigestShown) + "...)",
+          matches ? "success" : "warn");
+  // The pack only sharpens textures: its absence is reported but does not damage the install.
+  if (platform::PathExists(dir + NativePath(L"/game/content_packages/00000002")))
+    EmitLog("HD Texture Pack present.", "success");
+  else
+    EmitLog("HD Texture Pack missing: install again from the discs for the sharper textures.",
+            "warn");
+  const bool layoutPresent = platform::PathExists(dir + NativePath(L"/game/_dvd.layout"));
+  EmitProgress(100.0);
+  const bool ok = matches && layoutPresent;
+  EmitStatus(ok ? "Install verified" : "Install damaged", ok ? "success" : "warn");
+  return EmitDone("verify", ok,
+                  ok ? "The install is complete."
+                     : "The install is damaged: install again from the discs.");
+}
+
+}  // namespace core
