@@ -244,7 +244,9 @@ bool InstallRun::BuildImage() {
   std::string error;
   if (!BuildGameImage(*discA_, *discB_, titleUpdateDir_, gameDir_, error)) {
     DeleteFiles(tuFiles_);
-    return InstallFail(error);
+    // The executable's copy out of the disc stops at a cancel like every disc copy; the user then
+    // asked to stop, and no image was found wanting.
+    return InstallFail(CancelRequested ? "Installation cancelled." : error);
   }
   EmitProgress(kImageBuiltPct);
   return true;

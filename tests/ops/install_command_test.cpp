@@ -1,0 +1,133 @@
+// "--install" and "--prepare" through the built program, as a parent process runs them: the lines
+// they print, their exit codes, and what they leave on disk.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ops/game_fixture.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+class InstallCommandTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    shared_ = new test::TempFolder();
+    data_ = new test::GameData(test::MakeGameData(shared_->path() / "data"));
+  }
+  static void TearDownTestSuite() {
+    delete data_;
+    delete shared_;
+  }
+
+  test::TempFolder root_;
+
+  test::ProgramResult Run(std::vector<std::string> args,
+                          std::map<std::string, std::optional<std::string>> env = {}) {
+    args.insert(args.begin(), test::LauncherPath());
+    env.emplace("HOME", (root_.path() / "home").string());
+    env.emplace("XDG_DATA_HOME", std::nullopt);
+    env.emplace("XDG_CONFIG_HOME", std::nullopt);
+    env.emplace("DISPLAY", std::nullopt);
+    return test::RunProgram(args, env);
+  }
+
+  std::vector<std::string> InstallOptions() const {
+    return {"--disc1", data_->disc1.string(), "--disc2=" + data_->disc2.string(), "--tu",
+            data_->titleUpdate.string()};
+  }
+
+  static test::TempFolder* shared_;
+  static test::GameData* data_;
+};
+
+test::TempFolder* InstallCommandTest::shared_ = nullptr;
+test::GameData* InstallCommandTest::data_ = nullptr;
+
+TEST_F(InstallCommandTest, InstallThenVerifyThenPrepareFindsItSetUp) {
+  const fs::path dir = root_.path() / "Games/Vantrel Recomp";
+  auto args = InstallOptions();
+  args.insert(args.begin(), "--install");
+  args.insert(args.end(), {"--dir", dir.string(), "--no-shortcuts"});
+  const auto install = Run(args);
+  EXPECT_EQ(install.exitCode, 0) << install.out;
+  const auto lines = Lines(install.out);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.front(), "== Reading the discs");
+  EXPECT_EQ(lines[1], "Reading disc 1: " + data_->disc1.string());
+  EXPECT_EQ(lines.back(), "DONE Installed to " + dir.string() + ".");
+  EXPECT_TRUE(fs::is_regular_file(dir / "launcher.exe"));
+  EXPECT_FALSE(fs::exists(root_.path() / "home/.local/share/applications"));  // --no-shortcuts
+
+  const auto verify = Run({"--verify", "--dir", dir.string()});
+  EXPECT_EQ(verify.exitCode, 0);
+  EXPECT_THAT(Lines(verify.out),
+              ElementsAre("== Verifying the install",
+                          ::testing::MatchesRegex("default\\.img matches the recompiled code "
+                                                  "\\(sha256 [0-9a-f]{16}\\.\\.\\.\\)"),
+                          "HD Texture Pack present.", "== Install verified",
+                          "DONE The install is complete."));
+
+  const auto prepare = Run({"--prepare", "--dir", dir.string()});
+  EXPECT_EQ(prepare.exitCode, 0);
+  EXPECT_EQ(prepare.out, "progress 1 Already set up\n");
+}
+
+TEST_F(InstallCommandTest, AFailedInstallExitsWithOneAndLeavesNothing) {
+  const fs::path dir = root_.path() / "install";
+  auto args = InstallOptions();
+  args[1] = data_->disc2.string();  // disc 2 twice: no disc 1
+  args.insert(args.begin(), "--install");
+  args.insert(args.end(), {"--dir=" + dir.string()});
+  const auto result = Run(args, {{"VNR_FREE_SPACE_LIMIT", "1"}});
+  EXPECT_EQ(result.exitCode, 1);
+  const std::string message =
+      "Not enough free space: the game needs 0 GB in " + dir.string() + ", there are 0 GB.";
+  EXPECT_THAT(Lines(result.out),
+              ElementsAre("== Reading the discs", "Reading disc 1: " + data_->disc2.string(),
+                          "Reading disc 2: " + data_->disc2.string(), "== Install failed",
+                          message, "DONE " + message));
+  EXPECT_FALSE(fs::exists(dir));
+}
+
+TEST_F(InstallCommandTest, PrepareInstallsADataFolderWithRisingProgress) {
+  const fs::path dir = root_.path() / "data folder";
+  auto args = InstallOptions();
+  args.insert(args.begin(), {"--prepare", "--data=" + dir.string()});
+  const auto result = Run(args);
+  EXPECT_EQ(result.exitCode, 0);
+  const auto lines = Lines(result.out);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.back(), "Installed to " + dir.string() + ".");
+  double last = 0;
+  bool reachedEnd = false;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    ASSERT_EQ(lines[i].rfind("progress ", 0), 0u) << lines[i];
+    const double fraction = std::stod(lines[i].substr(9, 5));
+    EXPECT_GE(fraction, last) << lines[i];
+    if (fraction > 0.95 && last <= 0.95) {  // the jump from the copy's end to the finish
+      EXPECT_EQ(fraction, 1.0) << lines[i];
+      EXPECT_EQ(last, 0.95);
+      reachedEnd = true;
+    }
+    last = fraction;
+  }
+  EXPECT_TRUE(reachedEnd);
+  EXPECT_FALSE(fs::exists(dir / "launcher.exe"));
+  EXPECT_EQ(test::ReadText(dir / "version.txt"), "0.1.1\n");
+}
+
+}  // namespace

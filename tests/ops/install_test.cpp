@@ -1,0 +1,338 @@
+// The install operation run in this process: what it writes, what it reports, and that a failed or
+// cancelled run leaves the install folder exactly as it found it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/install_args.h"
+#include "ops/event_recorder.h"
+#include "ops/game_fixture.h"
+#include "ops/hand_install.h"
+#include "ops/install.h"
+#include "platform/temp_dir.h"
+#include "sources/copy_engine.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class InstallTest : public ::testing::Test {
+ protected:
+  test::TempFolder root_;
+  fs::path dir_ = root_.path() / "Vantrel Recomp";
+  test::ScopedEnv env_{{"HOME", (root_.path() / "home").string()},
+                       {"XDG_DATA_HOME", std::nullopt},
+                       {"XDG_CONFIG_HOME", std::nullopt},
+                       {"XDG_DESKTOP_DIR", std::nullopt},
+                       {"VNR_FREE_SPACE_LIMIT", std::nullopt}};
+
+  void SetUp() override { core::DataFolderMode = true; }
+  void TearDown() override { core::DataFolderMode = false; }
+
+  core::InstallArgs Args(const test::GameData& data) const {
+    core::InstallArgs args;
+    args.disc1 = data.disc1.wstring();
+    args.disc2 = data.disc2.wstring();
+    args.titleUpdate = data.titleUpdate.wstring();
+    args.installDir = dir_.wstring();
+    return args;
+  }
+
+  static std::map<std::string, int64_t> TitleUpdateFiles() {
+    std::map<std::string, int64_t> files;
+    for (const auto& [name, size] : test::TreeOf(fs::path(platform::TempDir()) / "VantrelRecomp-install"))
+      if (size >= 0) files[name] = size;
+    return files;
+  }
+};
+
+TEST_F(InstallTest, InstallsFromImagesAndFromFolders) {
+  for (const bool folders : {false, true}) {
+    SCOPED_TRACE(folders ? "folders" : "images");
+    test::GameDataOptions options;
+    options.folders = folders;
+    const auto data = test::MakeGameData(root_.path() / (folders ? "folders" : "images"), options);
+    fs::remove_all(dir_);
+    test::EventRecorder events;
+    ASSERT_TRUE(core::Install(Args(data))) << ::testing::PrintToString(events.Texts("log"));
+
+    EXPECT_THAT(events.Texts("status"),
+                ElementsAre("Reading the discs", "Checking the title update",
+                            "Building the game image", "Copying the game files",
+                            "Unpacking the HD Texture Pack", "Installing the program", "Installed"));
+    EXPECT_THAT(events.Texts("done"), ElementsAre("Installed to " + dir_.string() + "."));
+    EXPECT_TRUE(events.HasLog("Game image built from disc 1 + disc001 patch: hash matches."));
+    EXPECT_FALSE(events.HasLog("Disc 1 and disc 2 were picked the other way round: swapped."));
+
+    const fs::path game = dir_ / "game";
+    // Every game file of both discs, disc 1's copy where both hold one.
+    for (const auto* files : {&data.files1, &data.files2})
+      for (const auto& file : *files) {
+        if (file.path.rfind("$SystemUpdate", 0) == 0 || file.path.rfind("Content/", 0) == 0 ||
+            file.path == "_dvd.layout" || file.path == "SHARED/Common.ini")
+          continue;
+        EXPECT_EQ(test::ReadText(game / file.path), file.content) << file.path;
+      }
+    EXPECT_EQ(test::ReadText(game / "shared/common.ini"), "disc 1 wins");
+    EXPECT_FALSE(fs::exists(game / "SHARED"));
+    EXPECT_FALSE(fs::exists(game / "$SystemUpdate"));
+    EXPECT_FALSE(fs::exists(game / "Content"));
+    const auto layout = test::ReadText(game / "_dvd.layout").value_or("");
+    EXPECT_THAT(layout, HasSubstr("data\\one\\level0.pak,1000\r\n"));
+    EXPECT_THAT(layout, HasSubstr("data\\two\\level0.pak,1000\r\n"));
+    EXPECT_THAT(layout, ::testing::EndsWith("\r\n_dvd.layout,0\r\n"));
+    for (const char* name : {"default.img", "default.xexhdr", "default.xex"})
+      EXPECT_TRUE(fs::is_regular_file(game / name)) << name;
+    for (const char* package : {"HDPACK0", "HDPACK1"}) {
+      const fs::path unpacked = game / "content_packages/00000002" / package;
+      EXPECT_TRUE(fs::is_regular_file(unpacked / "textures/wall.dds")) << package;
+      EXPECT_EQ(fs::file_size(unpacked.string() + ".header"), 308u) << package;
+    }
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "vantrel.exe"));
+    EXPECT_EQ(test::ReadText(dir_ / "version.txt"), "0.1.1\n");
+    EXPECT_FALSE(fs::exists(dir_ / "launcher.exe"));  // a data folder carries no launcher
+    EXPECT_FALSE(fs::exists(dir_ / "hdpack.tmp"));
+    EXPECT_TRUE(TitleUpdateFiles().empty());
+  }
+}
+
+TEST_F(InstallTest, ContentHeaderCarriesThePackagesIdentity) {
+  const auto data = test::MakeGameData(root_.path() / "data");
+  test::EventRecorder events;
+  ASSERT_TRUE(core::Install(Args(data)));
+  const auto header = test::ReadText(dir_ / "game/content_packages/00000002/HDPACK1.header").value();
+  ASSERT_EQ(header.size(), 308u);
+  EXPECT_EQ(header.substr(0, 8), std::string("\0\0\0\1\0\0\0\2", 8));
+  // The display name as the package stores it: UTF-16 big-endian.
+  EXPECT_EQ(header.substr(8, 6), std::string("\0V\0a\0n", 6));
+  EXPECT_EQ(header.substr(264, 8), "HDPACK1" + std::string(1, '\0'));
+  EXPECT_EQ(header.substr(264 + 7), std::string(44 - 7, '\0'));
+}
+
+TEST_F(InstallTest, ProgramInstallOutsideADataFolder) {
+  core::DataFolderMode = false;
+  const auto data = test::MakeGameData(root_.path() / "data");
+  test::EventRecorder events;
+  auto args = Args(data);
+  args.desktopShortcut = false;
+  ASSERT_TRUE(core::Install(args));
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "launcher.exe"));
+  EXPECT_TRUE(fs::exists(root_.path() / "home/.local/share/applications/Halcrest Vantrel (Recomp).desktop"));
+  EXPECT_FALSE(fs::exists(root_.path() / "home/Desktop/Halcrest Vantrel (Recomp).desktop"));
+  EXPECT_THAT(test::ReadText(root_.path() / "home/.config/VantrelRecomp/registry.ini").value_or(""),
+              HasSubstr(dir_.string()));
+}
+
+TEST_F(InstallTest, DiscsGivenTheOtherWayRoundAreSwapped) {
+  const auto data = test::MakeGameData(root_.path() / "data");
+  auto args = Args(data);
+  std::swap(args.disc1, args.disc2);
+  test::EventRecorder events;
+  ASSERT_TRUE(core::Install(args));
+  EXPECT_TRUE(events.HasLog("Disc 1 and disc 2 were picked the other way round: swapped."));
+  EXPECT_EQ(test::ReadText(dir_ / "game/shared/common.ini"), "disc 1 wins");
+}
+
+TEST_F(InstallTest, TwoDiscTwosAreNotSwapped) {
+  const auto data = test::MakeGameData(root_.path() / "data");
+  auto args = Args(data);
+  args.disc1 = args.disc2;
+  test::EventRecorder events;
+  core::Install(args);
+  EXPECT_FALSE(events.HasLog("Disc 1 and disc 2 were picked the other way round: swapped."));
+}
+
+TEST_F(InstallTest, ProgressRisesToNinetyFiveThenJumpsToHundred) {
+  const auto data = test::MakeGameData(root_.path() / "data");
+  test::EventRecorder events;
+  ASSERT_TRUE(core::Install(Args(data)));
+  const auto progress = events.Progress();
+  ASSERT_GE(progress.size(), 3u);
+  EXPECT_EQ(progress.front(), 3.0);
+  EXPECT_EQ(progress.back(), 100.0);
+  EXPECT_EQ(progress[progress.size() - 2], 95.0);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  // Nothing before the image is built.
+  const auto& all = events.events();
+  const auto built = std::find_if(all.begin(), all.end(), [](const test::RecordedEvent& e) {
+    return e.kind == "progress";
+  });
+  EXPECT_TRUE(std::none_of(all.begin(), built, [](const test::RecordedEvent& e) {
+    return e.kind == "status" && e.text == "Copying the game files";
+  }));
+}
+
+TEST_F(InstallTest, ReportsEveryHundredCopiedFiles) {
+  test::GameDataOptions options;
+  options.filesPerDisc = 120;
+  const auto data = test::MakeGameData(root_.path() / "data", options);
+  test::EventRecorder events;
+  ASSERT_TRUE(core::Install(Args(data)));
+  // 122 planned files of disc 1 (default.xex among them) and 120 of disc 2.
+  std::vector<std::string> copied;
+  for (const auto& text : events.Texts("log"))
+    if (text.rfind("Copied ", 0) == 0) copied.push_back(text);
+  EXPECT_THAT(copied, ElementsAre("Copied 100 of 242 files", "Copied 200 of 242 files",
+                                  "Copied 242 files; file tables merged."));
+}
+
+struct FailureCase {
+  const char* name;
+  std::function<void(test::GameDataOptions&)> shape;
+  std::function<void(core::InstallArgs&)> adjust;
+  std::string message;
+  // Shapes the install folder before the run (and before the snapshot it is compared with).
+  std::function<void(const fs::path&)> prepare = nullptr;
+};
+
+TEST_F(InstallTest, FailuresRemoveEverythingTheRunWrote) {
+  const std::string update =
+      "This file is not a Halcrest: Vantrel title update. Pick Title Update 3: "
+      "tu00000005_00000000 (or tu00000003/4/7_00000000).";
+  const FailureCase cases[] = {
+      {"two disc 1s", nullptr, [](core::InstallArgs& a) { a.disc2 = a.disc1; },
+       "Disc 2 (Campaign Part 2 & HD Texture Pack) is needed: neither image has the HD Texture "
+       "Pack, so both are disc 1 or not Vantrel."},
+      {"no default.xex on disc 2", [](test::GameDataOptions& o) { o.xexOnDisc2 = false; }, nullptr,
+       "default.xex is missing: these are not Halcrest: Vantrel discs for the Xbox 360."},
+      {"no _dvd.layout on disc 1", [](test::GameDataOptions& o) { o.layoutOnDisc1 = false; },
+       nullptr, "_dvd.layout is missing on a disc: not Halcrest: Vantrel."},
+      {"title update of another game", [](test::GameDataOptions& o) { o.tuTitleId = 0x4D5307E6; },
+       nullptr, update},
+      {"content package, not a title update",
+       [](test::GameDataOptions& o) { o.tuContentType = 2; }, nullptr, update},
+      {"unreadable title update", [](test::GameDataOptions& o) { o.tuReadable = false; }, nullptr,
+       "The title update could not be read (file too small for an STFS header). Pick Title Update "
+       "3: the file tu00000005_00000000 (or tu00000003/4/7_00000000) from 4B2E91D7\\000B0000."},
+      {"image of another build", [](test::GameDataOptions& o) { o.tuOfAnotherBuild = true; },
+       nullptr,
+       "The game image does not match this build. Use the USA/Europe discs and Title Update 3 "
+       "(tu00000005_00000000, or tu00000003/4/7_00000000)."},
+      {"editions differ", [](test::GameDataOptions& o) { o.sku2 = "sku:vantrel-jpn"; }, nullptr,
+       "The two discs' file tables (_dvd.layout) could not be merged: are both discs the same "
+       "edition?"},
+      {"HD package of another kind", [](test::GameDataOptions& o) { o.hdPackContentType = 0xB0000; },
+       nullptr, "Unpacking the HD Texture Pack failed: not the HD Texture Pack"},
+      {"game executable not writable (the last step)", nullptr, nullptr,
+       "Cannot write vantrel.exe.",
+       [](const fs::path& dir) { fs::create_directories(dir / "vantrel.exe/in the way"); }},
+      {"missing disc", nullptr, [](core::InstallArgs& a) { a.disc1 += L".gone"; }, ""},
+      {"too little free space", nullptr,
+       [](core::InstallArgs&) { setenv("VNR_FREE_SPACE_LIMIT", "1048576", 1); }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::GameDataOptions options;
+    if (c.shape) c.shape(options);
+    const auto data = test::MakeGameData(root_.path() / c.name, options);
+    // The folder existed before, with something of the user's in it: both stay.
+    fs::remove_all(dir_);
+    test::WriteText(dir_ / "notes.txt", "mine");
+    if (c.prepare) c.prepare(dir_);
+    const auto before = test::TreeOf(dir_);
+    auto args = Args(data);
+    if (c.adjust) c.adjust(args);
+    test::EventRecorder events;
+    EXPECT_FALSE(core::Install(args));
+    unsetenv("VNR_FREE_SPACE_LIMIT");
+    std::string message = c.message;
+    if (std::string(c.name) == "missing disc") message = "not found: " + data.disc1.string() + ".gone";
+    if (std::string(c.name) == "too little free space")
+      message = "Not enough free space: the game needs 0 GB in " + dir_.string() + ", there are 0 GB.";
+    EXPECT_THAT(events.Texts("done"), ElementsAre(message));
+    ASSERT_FALSE(events.events().empty());
+    EXPECT_EQ(events.events().back().line.find("\"op\":\"install\",\"ok\":false"), 13u);
+    const auto statuses = events.Texts("status");
+    EXPECT_EQ(statuses.back(), "Install failed");
+    EXPECT_EQ(events.Texts("log").back(), message);
+    EXPECT_EQ(test::TreeOf(dir_), before);
+    EXPECT_TRUE(TitleUpdateFiles().empty());
+  }
+}
+
+TEST_F(InstallTest, AFolderThatDidNotExistIsRemovedAgain) {
+  test::GameDataOptions options;
+  options.tuOfAnotherBuild = true;
+  const auto data = test::MakeGameData(root_.path() / "data", options);
+  auto args = Args(data);
+  args.installDir = (root_.path() / "new/deep/install").wstring();
+  test::EventRecorder events;
+  EXPECT_FALSE(core::Install(args));
+  EXPECT_FALSE(fs::exists(root_.path() / "new"));
+}
+
+TEST_F(InstallTest, ADriveRootIsRefusedBeforeAnythingIsRead) {
+  for (const std::wstring dir : {L"", L"/", L"C:/"}) {
+    core::InstallArgs args;
+    args.disc1 = L"/nonexistent";
+    args.installDir = dir;
+    test::EventRecorder events;
+    EXPECT_FALSE(core::Install(args));
+    EXPECT_THAT(events.Texts("done"), ElementsAre("Choose an install folder."));
+    EXPECT_THAT(events.Texts("status"), ElementsAre("Install failed"));
+  }
+}
+
+struct CancelCase {
+  const char* name;
+  std::function<bool(const test::RecordedEvent&)> when;
+  std::string message;  // empty: the install completes
+};
+
+TEST_F(InstallTest, CancelTakesEffectAtTheNextStepThatLooks) {
+  const auto isStatus = [](const char* text) {
+    return [text](const test::RecordedEvent& e) { return e.kind == "status" && e.text == text; };
+  };
+  const CancelCase cases[] = {
+      {"while the title update is read",
+       [](const test::RecordedEvent& e) {
+         return e.kind == "log" && e.text.rfind("Reading the title update: ", 0) == 0;
+       },
+       "The title update could not be unpacked: cancelled"},
+      {"while the image is built", isStatus("Building the game image"), "Installation cancelled."},
+      {"before the copy", isStatus("Copying the game files"), "Installation cancelled."},
+      {"during the copy",
+       [](const test::RecordedEvent& e) { return e.kind == "progress" && e.pct > 20.0; },
+       "Installation cancelled."},
+      {"before the HD pack", isStatus("Unpacking the HD Texture Pack"),
+       "Reading the HD Texture Pack from disc 2 failed."},
+      {"after the last HD package is read",
+       [](const test::RecordedEvent& e) { return e.kind == "progress" && e.pct == 95.0; },
+       "Unpacking the HD Texture Pack failed: cancelled"},
+      {"after the HD pack", isStatus("Installing the program"), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::GameDataOptions options;
+    options.hdPackages = 1;
+    options.filesPerDisc = 40;
+    const auto data = test::MakeGameData(root_.path() / "data", options);
+    fs::remove_all(dir_);
+    test::EventRecorder events;
+    events.onEvent = [&](const test::RecordedEvent& e) {
+      if (c.when(e)) core::CancelRequested = true;
+    };
+    const bool ok = core::Install(Args(data));
+    EXPECT_EQ(ok, c.message.empty());
+    if (!c.message.empty()) {
+      EXPECT_THAT(events.Texts("done"), ElementsAre(c.message));
+      EXPECT_FALSE(fs::exists(dir_));
+      EXPECT_TRUE(TitleUpdateFiles().empty());
+    }
+  }
+  core::CancelRequested = false;
+}
+
+TEST_F(InstallTest, AnEarlierCancelIsForgotten) {
+  const auto data = test::MakeGameData(root_.path() / "data");
+  core::CancelRequested = true;
+  test::EventRecorder events;
+  EXPECT_TRUE(core::Install(Args(data)));
+}
+
+}  // namespace
