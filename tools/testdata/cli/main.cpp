@@ -18,6 +18,7 @@ const Command kCommands[] = {
      "stfs --from <folder> --out <package> [--magic LIVE|PIRS|CON] [--title-id <hex>] "
      "[--content-type <hex>] [--display-name <text>]",
      RunStfs},
+    {"demo", "demo --out <folder> [--size-mib N] [--files N] [--hd-packages N]", RunDemo},
 };
 
 void PrintUsage() {
