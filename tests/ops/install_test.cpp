@@ -29,7 +29,10 @@ class InstallTest : public ::testing::Test {
                        {"XDG_DATA_HOME", std::nullopt},
                        {"XDG_CONFIG_HOME", std::nullopt},
                        {"XDG_DESKTOP_DIR", std::nullopt},
-                       {"VNR_FREE_SPACE_LIMIT", std::nullopt}};
+                       {"VNR_FREE_SPACE_LIMIT", std::nullopt},
+                       // Installs share fixed names in the temporary folder: every test program
+                       // that runs beside this one gets its own.
+                       {"TMPDIR", root_.path().string()}};
 
   void SetUp() override { core::DataFolderMode = true; }
   void TearDown() override { core::DataFolderMode = false; }

@@ -54,6 +54,7 @@ class MaintenanceTest : public ::testing::Test {
     env.emplace("XDG_DATA_HOME", std::nullopt);
     env.emplace("XDG_CONFIG_HOME", std::nullopt);
     env.emplace("DISPLAY", std::nullopt);
+    env.emplace("TMPDIR", root_.path().string());  // the fixed temporary names stay private
     return test::RunProgram(args, env);
   }
 
