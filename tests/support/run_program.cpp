@@ -89,18 +89,13 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
 }
 
 std::string LauncherPath() {
-  const char* path = std::getenv("VNR_LAUNCHER");
-  return path ? path : "vantrel-launcher";
+  if (const char* path = std::getenv("VNR_LAUNCHER")) return path;
+  return VNR_BUILT_LAUNCHER;
 }
 
 std::string ToolPath(const std::string& name) {
   if (const char* dir = std::getenv("VNR_TOOLS_DIR")) return std::string(dir) + "/" + name;
-  // ctest hands over only the first of the variables that vnr_add_test lists (its list of
-  // properties splits at the separator), so the tools are also found beside the launcher.
-  const std::string launcher = LauncherPath();
-  const size_t slash = launcher.find_last_of('/');
-  return (slash == std::string::npos ? std::string("tools") : launcher.substr(0, slash) + "/tools") +
-         "/" + name;
+  return std::string(VNR_BUILT_TOOLS_DIR) + "/" + name;
 }
 
 }  // namespace test

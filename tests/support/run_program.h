@@ -20,9 +20,9 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
                          const std::map<std::string, std::optional<std::string>>& env = {},
                          const std::string& workDir = std::string());
 
-// The launcher under test (its path comes from the build through VNR_LAUNCHER).
+// The launcher under test: VNR_LAUNCHER when set, else the one this build made.
 std::string LauncherPath();
-// A program built under tools/ (from VNR_TOOLS_DIR).
+// A program built under tools/ (VNR_TOOLS_DIR when set, else this build's tools folder).
 std::string ToolPath(const std::string& name);
 
 }  // namespace test
