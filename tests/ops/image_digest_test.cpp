@@ -65,13 +65,18 @@ TEST(Sha256File, SetCancelFlagStopsBeforeTheNextBlock) {
 
 TEST(ExpectedImageDigest, IsTheImageBuiltFromTheDemoData) {
   test::TempFolder folder;
-  test::WriteText(folder.path() / "default.xex", testdata::DemoExecutable());
-  test::WriteText(folder.path() / "default.xexp", testdata::DemoPatch());
-  const auto result = test::RunProgram(
-      {test::ToolPath("vnr-image-tool"), (folder.path() / "default.xex").string(), "--patch",
-       (folder.path() / "default.xexp").string(), "--out-img", (folder.path() / "default.img").string(),
-       "--out-header", (folder.path() / "default.xexhdr").string()});
-  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const auto xex = folder.path() / "default.xex";
+  const auto patch = folder.path() / "default.xexp";
+  // The demo pair as the demo writes it, through the generator's command line.
+  const auto generated = test::RunProgram(
+      {test::ToolPath("vnr-testdata"), "xex", "--out", xex.string(), "--patch-out", patch.string()});
+  ASSERT_EQ(generated.exitCode, 0) << generated.err;
+  EXPECT_EQ(test::ReadText(xex), testdata::DemoExecutable());
+  const auto built = test::RunProgram(
+      {test::ToolPath("vnr-image-tool"), xex.string(), "--patch", patch.string(), "--out-img",
+       (folder.path() / "default.img").string(), "--out-header",
+       (folder.path() / "default.xexhdr").string()});
+  ASSERT_EQ(built.exitCode, 0) << built.err;
   EXPECT_EQ(Sha256File(folder / "default.img"), ExpectedImageDigest)
       << "set VNR_EXPECTED_IMAGE_DIGEST's default to the digest of the demo image";
   EXPECT_EQ(std::string(ExpectedImageDigest).size(), 64u);

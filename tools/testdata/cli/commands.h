@@ -20,6 +20,7 @@ int RunXdvdfs(const std::vector<std::string>& args);
 int RunLayout(const std::vector<std::string>& args);
 int RunStfs(const std::vector<std::string>& args);
 int RunDemo(const std::vector<std::string>& args);
+int RunXex(const std::vector<std::string>& args);
 
 // Small shared helpers for option parsing: "--key value" or "--key=value".
 bool TakeOption(std::vector<std::string>& args, const std::string& key, std::string& value);

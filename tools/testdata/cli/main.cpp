@@ -19,6 +19,10 @@ const Command kCommands[] = {
      "[--content-type <hex>] [--display-name <text>]",
      RunStfs},
     {"demo", "demo --out <folder> [--size-mib N] [--files N] [--hd-packages N]", RunDemo},
+    {"xex",
+     "xex --out <default.xex> [--patch-out <default.xexp>] [--seed <n> [--code-size <bytes>] "
+     "[--header-size <bytes>]]",
+     RunXex},
 };
 
 void PrintUsage() {
