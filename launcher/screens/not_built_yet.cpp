@@ -27,6 +27,7 @@ float DrawCommandDeck() {
 }
 
 void DrawGlobe() {}
+void SelectGlobeMarker(int) {}
 
 void DrawInstallPanel() { NotAvailable("INSTALL GAME FILES"); }
 void DrawVideoPanel() { NotAvailable("RENDERER & VIDEO"); }

@@ -10,6 +10,8 @@ float DrawCommandDeck();
 // The globe in the main view rectangle of FrameLayout, under a clip rectangle that the frame
 // pushes and pops: interactive with its overlays on the home screen, faded behind panels.
 void DrawGlobe();
+// Selects a marker of the globe's marker table and turns the globe towards its longitude.
+void SelectGlobeMarker(int marker);
 
 // The panels, each inside the panel host's child window.
 void DrawInstallPanel();
