@@ -14,14 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  return lines;
-}
-
 class InstallCommandTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -65,7 +57,7 @@ TEST_F(InstallCommandTest, InstallThenVerifyThenPrepareFindsItSetUp) {
   args.insert(args.end(), {"--dir", dir.string(), "--no-shortcuts"});
   const auto install = Run(args);
   EXPECT_EQ(install.exitCode, 0) << install.out;
-  const auto lines = Lines(install.out);
+  const auto lines = test::Lines(install.out);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines.front(), "== Reading the discs");
   EXPECT_EQ(lines[1], "Reading disc 1: " + data_->disc1.string());
@@ -75,7 +67,7 @@ TEST_F(InstallCommandTest, InstallThenVerifyThenPrepareFindsItSetUp) {
 
   const auto verify = Run({"--verify", "--dir", dir.string()});
   EXPECT_EQ(verify.exitCode, 0);
-  EXPECT_THAT(Lines(verify.out),
+  EXPECT_THAT(test::Lines(verify.out),
               ElementsAre("== Verifying the install",
                           ::testing::MatchesRegex("default\\.img matches the recompiled code "
                                                   "\\(sha256 [0-9a-f]{16}\\.\\.\\.\\)"),
@@ -97,7 +89,7 @@ TEST_F(InstallCommandTest, AFailedInstallExitsWithOneAndLeavesNothing) {
   EXPECT_EQ(result.exitCode, 1);
   const std::string message =
       "Not enough free space: the game needs 0 GB in " + dir.string() + ", there are 0 GB.";
-  EXPECT_THAT(Lines(result.out),
+  EXPECT_THAT(test::Lines(result.out),
               ElementsAre("== Reading the discs", "Reading disc 1: " + data_->disc2.string(),
                           "Reading disc 2: " + data_->disc2.string(), "== Install failed",
                           message, "DONE " + message));
@@ -110,7 +102,7 @@ TEST_F(InstallCommandTest, PrepareInstallsADataFolderWithRisingProgress) {
   args.insert(args.begin(), {"--prepare", "--data=" + dir.string()});
   const auto result = Run(args);
   EXPECT_EQ(result.exitCode, 0);
-  const auto lines = Lines(result.out);
+  const auto lines = test::Lines(result.out);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines.back(), "Installed to " + dir.string() + ".");
   double last = 0;

@@ -22,14 +22,6 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  return lines;
-}
-
 class MaintenanceTest : public ::testing::Test {
  protected:
   // One complete install for the whole program; each test works on a copy of it.
@@ -107,7 +99,7 @@ TEST_F(MaintenanceTest, VerifyReportsEachKindOfDamage) {
     c.damage(dir);
     const auto result = Run({"--verify", "--dir", dir.string()});
     EXPECT_EQ(result.exitCode, c.exitCode);
-    const auto lines = Lines(result.out);
+    const auto lines = test::Lines(result.out);
     ASSERT_EQ(lines.size(), c.lines.size()) << result.out;
     for (size_t i = 0; i < lines.size(); ++i) {
       std::string expected = c.lines[i];
@@ -157,7 +149,7 @@ TEST_F(MaintenanceTest, UpdateWaitsForTheGameThenGivesUp) {
   int code = 0;
   platform::WaitProcess(game, -1, code);
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_THAT(Lines(result.out),
+  EXPECT_THAT(test::Lines(result.out),
               ElementsAre("== Updating to 0.1.1", "== Update failed",
                           "The game is still running. Close it and try again.",
                           "DONE The game is still running. Close it and try again."));
@@ -182,7 +174,7 @@ TEST_F(MaintenanceTest, UpdateGoesOnOnceTheGameCloses) {
   platform::WaitProcess(game, -1, code);
   EXPECT_EQ(result.exitCode, 0) << result.out;
   EXPECT_GT(waited, std::chrono::milliseconds(1500));
-  const auto lines = Lines(result.out);
+  const auto lines = test::Lines(result.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "Updated to version 0.1.1. Game data, settings and saves were kept.");
   EXPECT_EQ(test::ReadText(dir / "version.txt"), "0.1.1\n");
@@ -201,7 +193,7 @@ TEST_F(MaintenanceTest, UpdateRefusesAnImageOfAnotherBuild) {
   EXPECT_EQ(result.exitCode, 1);
   const std::string message =
       "The installed game image does not match this version: install again from the discs.";
-  EXPECT_THAT(Lines(result.out),
+  EXPECT_THAT(test::Lines(result.out),
               ElementsAre("== Updating to 0.1.1", "== Update failed", message, "DONE " + message));
   EXPECT_EQ(test::TreeOf(dir), before);
 }
@@ -211,7 +203,7 @@ TEST_F(MaintenanceTest, UpdateOfAFolderWithoutTheGame) {
   fs::remove(dir / "vantrel.exe");
   const auto result = Run({"--update", "--data", dir.string()});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_THAT(Lines(result.out),
+  EXPECT_THAT(test::Lines(result.out),
               ElementsAre("== Update failed", "No installed game in " + dir.string() + ".",
                           "DONE No installed game in " + dir.string() + "."));
 }
@@ -220,7 +212,7 @@ TEST_F(MaintenanceTest, UpdateThenPlay) {
   const fs::path dir = CopyOfInstall();
   const auto result = Run({"--update", "--data", dir.string(), "--play"});
   EXPECT_EQ(result.exitCode, 0) << result.out;
-  EXPECT_EQ(Lines(result.out).back(),
+  EXPECT_EQ(test::Lines(result.out).back(),
             "DONE Updated to version 0.1.1. Game data, settings and saves were kept.");
   // The stand-in writes its log in its working folder when it starts.
   for (int i = 0; i < 500 && !fs::exists(dir / "vantrel.log"); ++i)

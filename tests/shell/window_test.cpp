@@ -11,6 +11,7 @@
 
 #include "platform/process.h"
 #include "platform/text.h"
+#include "support/launcher_window.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 
@@ -152,51 +153,21 @@ TEST_F(LauncherWindowTest, AnUnreadableSizeIsIgnored) {
   ExpectBmpHeader(bmp, 1040, 660);
 }
 
-// Starts the visible launcher, clicks at points of its window (client coordinates) and closes it
-// with its own close button.
-void ClickAndClose(const std::vector<std::pair<int, int>>& points) {
-  platform::Process launcher;
-  std::string error;
-  ASSERT_TRUE(platform::Spawn({platform::Utf8ToWide(test::LauncherPath()), L"--window"}, {},
-                              launcher, error))
-      << error;
-  const auto found = test::RunProgram(
-      {"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--name", "^Vantrel Recomp"});
-  ASSERT_EQ(found.exitCode, 0) << found.err;
-  const std::string window = found.out.substr(0, found.out.find('\n'));
-  // Without a window manager nobody hands the new window the focus, which a desktop would do.
-  EXPECT_EQ(test::RunProgram({"/usr/bin/xdotool", "windowfocus", "--sync", window}).exitCode, 0);
-  // The first frames (fonts, the GL objects) take a while on a software renderer under load.
-  test::RunProgram({"/usr/bin/xdotool", "sleep", "3"});
-  auto click = [&](int x, int y) {
-    // Hover first: the header only lets a click through to a widget that the last frame saw
-    // under the pointer, and a software renderer on a busy machine may take a while per frame.
-    // A move onto the spot where the pointer already rests produces no motion event at all, so
-    // the pointer comes from a step away.
-    const auto r = test::RunProgram({"/usr/bin/xdotool", "mousemove", "--window", window,
-                                     std::to_string(x - 4), std::to_string(y), "sleep", "0.2",
-                                     "mousemove", "--window", window,
-                                     std::to_string(x), std::to_string(y), "sleep", "1.5",
-                                     "click", "1", "sleep", "1"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-  };
-  for (const auto& [x, y] : points) click(x, y);
-  click(1040 - 24, 23);  // the close button
-  int code = -1;
-  ASSERT_EQ(platform::WaitProcess(launcher, 60000, code), platform::WaitResult::Exited);
-  EXPECT_EQ(code, 0);
-}
-
 TEST_F(LauncherWindowTest, HeaderPillsStoreTheirSwitches) {
-  // The launcher is started directly here, so it inherits these.
-  test::ScopedEnv env({{"HOME", home_.path().string()},
-                       {"XDG_DATA_HOME", std::nullopt},
-                       {"XDG_CONFIG_HOME", std::nullopt},
-                       {"VNR_UPDATE_API", "https://127.0.0.1:9/latest"},
-                       {"SDL_AUDIODRIVER", "dummy"},
-                       {"VNR_LAUNCHER_SIZE", "1040x660"}});
+  if (!test::LauncherWindow::Available()) GTEST_SKIP() << "no Xvfb or xdotool";
+  auto env = Env();
+  env["VNR_LAUNCHER_SIZE"] = "1040x660";
+  test::LauncherWindow launcher;
+  std::string error;
+  ASSERT_TRUE(launcher.Start({"--window"}, env, error)) << error;
   // At 1040 wide the SFX pill ends at x = 906 and SKIP LAUNCHER sits 8 to its left.
-  ClickAndClose({{880, 23}, {780, 23}});
+  launcher.Click(880, 23);
+  launcher.Click(780, 23);
+  launcher.Click(1040 - 24, 23);  // the close button
+  int code = -1;
+  ASSERT_TRUE(launcher.WaitForExit(60000, code));
+  EXPECT_EQ(code, 0);
+
   const auto launcherIni = test::ReadText(dataDir() / "launcher.ini");
   ASSERT_TRUE(launcherIni.has_value());
   EXPECT_NE(launcherIni->find("Sfx=0"), std::string::npos) << *launcherIni;

@@ -98,4 +98,12 @@ std::string ToolPath(const std::string& name) {
   return std::string(VNR_BUILT_TOOLS_DIR) + "/" + name;
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
 }  // namespace test

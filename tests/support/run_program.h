@@ -20,6 +20,10 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
                          const std::map<std::string, std::optional<std::string>>& env = {},
                          const std::string& workDir = std::string());
 
+// The complete lines of a program's output, without their line feeds (a last line without one
+// is left out: the program did not finish it).
+std::vector<std::string> Lines(const std::string& text);
+
 // The launcher under test: VNR_LAUNCHER when set, else the one this build made.
 std::string LauncherPath();
 // A program built under tools/ (VNR_TOOLS_DIR when set, else this build's tools folder).

@@ -1,0 +1,258 @@
+#include "support/launcher_window.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "platform/text.h"
+#include "support/temp_folder.h"
+
+namespace test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+constexpr const char* kXdotool = "/usr/bin/xdotool";
+
+// The value of a colour channel given its mask in a pixel value.
+int Channel(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (((mask >> shift) & 1) == 0) ++shift;
+  const unsigned long value = (pixel & mask) >> shift;
+  const unsigned long top = mask >> shift;
+  return static_cast<int>(value * 255 / top);
+}
+
+// A window that goes away between the lookup and the read is not worth ending the test program
+// for, which Xlib's default handler would do.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+int WindowImage::Count(int x0, int y0, int x1, int y1,
+                       const std::function<bool(Rgb)>& accept) const {
+  int count = 0;
+  for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(width, x1); ++x)
+      if (accept(At(x, y))) ++count;
+  return count;
+}
+
+bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= end) return ready();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+bool LauncherWindow::Available() {
+  return access(kXvfb, X_OK) == 0 && access(kXdotool, X_OK) == 0;
+}
+
+LauncherWindow::~LauncherWindow() {
+  int code = 0;
+  if (launcherRunning_) {
+    platform::EndProcess(launcher_);
+    platform::WaitProcess(launcher_, 10000, code);
+  }
+  if (serverRunning_) {
+    platform::EndProcess(server_);
+    platform::WaitProcess(server_, 10000, code);
+  }
+}
+
+// Finds a free display number by trying: a number whose server fails to come up is taken.
+bool LauncherWindow::StartDisplay(std::string& error) {
+  const int first = 100 + static_cast<int>(getpid() % 400);
+  for (int n = first; n < first + 40; ++n) {
+    if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+    const std::string name = ":" + std::to_string(n);
+    platform::SpawnOptions options;
+    options.quiet = true;
+    if (!platform::Spawn({platform::Utf8ToWide(kXvfb), platform::Utf8ToWide(name), L"-screen",
+                          L"0", L"1600x1000x24", L"-nolisten", L"tcp", L"-noreset"},
+                         options, server_, error))
+      return false;
+    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
+    bool exited = false;
+    const bool up = WaitUntil(
+        [&] {
+          int code = 0;
+          if (platform::WaitProcess(server_, 0, code) == platform::WaitResult::Exited) {
+            exited = true;
+            return true;
+          }
+          return fs::exists(socket);
+        },
+        std::chrono::seconds(15));
+    if (up && !exited) {
+      serverRunning_ = true;
+      display_ = name;
+      return true;
+    }
+    if (!exited) {
+      int code = 0;
+      platform::EndProcess(server_);
+      platform::WaitProcess(server_, 5000, code);
+    }
+  }
+  error = "no free display for Xvfb";
+  return false;
+}
+
+bool LauncherWindow::Start(const std::vector<std::string>& args, const Env& env,
+                           std::string& error) {
+  if (!StartDisplay(error)) return false;
+  std::vector<std::wstring> argv{platform::Utf8ToWide(LauncherPath())};
+  for (const auto& arg : args) argv.push_back(platform::Utf8ToWide(arg));
+  {
+    Env all = env;
+    all["DISPLAY"] = display_;
+    ScopedEnv scoped(all);
+    if (!platform::Spawn(argv, {}, launcher_, error)) return false;
+  }
+  launcherRunning_ = true;
+
+  // The window shows once SDL and OpenGL are up, which takes a while on a software renderer.
+  const bool shown = WaitUntil(
+      [&] {
+        const auto found = Xdotool({"search", "--onlyvisible", "--name", "^Vantrel Recomp"});
+        if (found.exitCode != 0 || found.out.empty()) return !Running();
+        window_ = found.out.substr(0, found.out.find('\n'));
+        return true;
+      },
+      std::chrono::seconds(60));
+  if (!shown || window_.empty()) {
+    error = "the launcher's window did not show";
+    return false;
+  }
+  // Without a window manager nobody hands the new window the focus, which a desktop would do.
+  Xdotool({"windowfocus", "--sync", window_});
+  // The first frame is drawn when the window holds more than its clear colour.
+  const bool drawn = WaitUntil(
+      [&] {
+        const auto image = Grab();
+        if (!image) return false;
+        std::set<int> colours;
+        for (size_t i = 0; i < image->pixels.size() && colours.size() < 8; i += 97) {
+          const auto p = image->pixels[i];
+          colours.insert(p.r << 16 | p.g << 8 | p.b);
+        }
+        return colours.size() >= 8;
+      },
+      std::chrono::seconds(60));
+  if (!drawn) {
+    error = "the launcher drew no frame";
+    return false;
+  }
+  Pause(0.5);
+  return true;
+}
+
+ProgramResult LauncherWindow::Xdotool(std::vector<std::string> args) const {
+  args.insert(args.begin(), kXdotool);
+  return RunProgram(args, {{"DISPLAY", display_}});
+}
+
+void LauncherWindow::MoveTo(int x, int y) {
+  Xdotool({"mousemove", "--window", window_, std::to_string(x - 4), std::to_string(y), "sleep",
+           "0.2", "mousemove", "--window", window_, std::to_string(x), std::to_string(y), "sleep",
+           "0.8"});
+}
+
+void LauncherWindow::Click(int x, int y) {
+  MoveTo(x, y);
+  Xdotool({"click", "1", "sleep", "0.6"});
+}
+
+// The two presses are far enough apart to fall into different frames of a slow renderer, and
+// close enough for ImGui's double-click time.
+void LauncherWindow::DoubleClick(int x, int y) {
+  MoveTo(x, y);
+  Xdotool({"click", "--repeat", "2", "--delay", "140", "1", "sleep", "0.6"});
+}
+
+void LauncherWindow::Drag(int fromX, int fromY, int toX, int toY) {
+  MoveTo(fromX, fromY);
+  std::vector<std::string> args{"mousedown", "1", "sleep", "0.3"};
+  constexpr int kSteps = 8;
+  for (int step = 1; step <= kSteps; ++step) {
+    args.insert(args.end(),
+                {"mousemove", "--window", window_,
+                 std::to_string(fromX + (toX - fromX) * step / kSteps),
+                 std::to_string(fromY + (toY - fromY) * step / kSteps), "sleep", "0.1"});
+  }
+  args.insert(args.end(), {"sleep", "0.3", "mouseup", "1", "sleep", "0.5"});
+  Xdotool(args);
+}
+
+void LauncherWindow::Type(const std::string& text) {
+  Xdotool({"type", "--delay", "60", text});
+  Pause(0.4);
+}
+
+void LauncherWindow::Key(const std::string& keys) {
+  Xdotool({"key", "--delay", "80", keys});
+  Pause(0.4);
+}
+
+void LauncherWindow::Pause(double seconds) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+std::optional<WindowImage> LauncherWindow::Grab() const {
+  if (window_.empty()) return std::nullopt;
+  XSetErrorHandler(IgnoreXError);
+  Display* display = XOpenDisplay(display_.c_str());
+  if (!display) return std::nullopt;
+  std::optional<WindowImage> result;
+  const Window window = std::stoul(window_);
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image) {
+      WindowImage out;
+      out.width = attributes.width;
+      out.height = attributes.height;
+      out.pixels.reserve(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+      for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+          const unsigned long pixel = XGetPixel(image, x, y);
+          out.pixels.push_back({Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
+                                Channel(pixel, image->blue_mask)});
+        }
+      XDestroyImage(image);
+      result = std::move(out);
+    }
+  }
+  XCloseDisplay(display);
+  return result;
+}
+
+bool LauncherWindow::WaitForExit(int timeoutMs, int& exitCode) {
+  if (!launcherRunning_) return false;
+  if (platform::WaitProcess(launcher_, timeoutMs, exitCode) != platform::WaitResult::Exited)
+    return false;
+  launcherRunning_ = false;
+  return true;
+}
+
+bool LauncherWindow::Running() {
+  if (!launcherRunning_) return false;
+  int code = 0;
+  if (platform::WaitProcess(launcher_, 0, code) == platform::WaitResult::Exited)
+    launcherRunning_ = false;
+  return launcherRunning_;
+}
+
+}  // namespace test

@@ -1,0 +1,92 @@
+// Drives the running launcher the way a user would: it starts the launcher on a private virtual
+// display of its own (so that tests running side by side never share a pointer, a keyboard focus
+// or a clipboard), moves and clicks the pointer, types, and reads back the window's pixels.
+// Needs Xvfb and xdotool; Available() says whether they are there.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "support/run_program.h"
+
+namespace test {
+
+// Pixels of a window, top row first.
+struct WindowImage {
+  struct Rgb {
+    int r = 0, g = 0, b = 0;
+  };
+  int width = 0;
+  int height = 0;
+  std::vector<Rgb> pixels;
+
+  Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+  // How many pixels of the rectangle [x0, x1) x [y0, y1) the predicate accepts.
+  int Count(int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& accept) const;
+};
+
+class LauncherWindow {
+ public:
+  using Env = std::map<std::string, std::optional<std::string>>;
+
+  LauncherWindow() = default;
+  ~LauncherWindow();  // ends the launcher if it still runs, then the display
+  LauncherWindow(const LauncherWindow&) = delete;
+  LauncherWindow& operator=(const LauncherWindow&) = delete;
+
+  // Whether this machine can run these tests (Xvfb and xdotool installed).
+  static bool Available();
+
+  // Starts the launcher with the arguments after the program name and the environment changes
+  // (applied over this process's own; DISPLAY is always the private one), waits for its window
+  // to show and for the first frames to be drawn.
+  bool Start(const std::vector<std::string>& args, const Env& env, std::string& error);
+
+  // Pointer actions at client coordinates of the launcher's window. Each comes from a step away
+  // and rests a moment first, because ImGui only lets a click through to an item that the last
+  // frame saw under the pointer.
+  void MoveTo(int x, int y);
+  void Click(int x, int y);
+  void DoubleClick(int x, int y);
+  void Drag(int fromX, int fromY, int toX, int toY);
+
+  // Keyboard input to the focused window: text as typed, keys by X keysym name ("Return",
+  // "Escape", "ctrl+a").
+  void Type(const std::string& text);
+  void Key(const std::string& keys);
+
+  // Waits for the given time, letting the launcher draw.
+  void Pause(double seconds);
+
+  // The window's current pixels; nullopt when the window cannot be read.
+  std::optional<WindowImage> Grab() const;
+
+  // Waits for the launcher to end; true with its exit code when it did within the time.
+  bool WaitForExit(int timeoutMs, int& exitCode);
+  bool Running();
+
+  // The private display's name (":N"), for programs a test starts on it.
+  const std::string& display() const { return display_; }
+
+ private:
+  ProgramResult Xdotool(std::vector<std::string> args) const;
+  bool StartDisplay(std::string& error);
+
+  platform::Process server_;
+  platform::Process launcher_;
+  bool serverRunning_ = false;
+  bool launcherRunning_ = false;
+  std::string display_;
+  std::string window_;  // the X window id, decimal
+};
+
+// Polls until ready returns true or the time is up; returns the last answer.
+bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit);
+
+}  // namespace test
