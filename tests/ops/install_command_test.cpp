@@ -29,13 +29,7 @@ class InstallCommandTest : public ::testing::Test {
 
   test::ProgramResult Run(std::vector<std::string> args,
                           std::map<std::string, std::optional<std::string>> env = {}) {
-    args.insert(args.begin(), test::LauncherPath());
-    env.emplace("HOME", (root_.path() / "home").string());
-    env.emplace("XDG_DATA_HOME", std::nullopt);
-    env.emplace("XDG_CONFIG_HOME", std::nullopt);
-    env.emplace("DISPLAY", std::nullopt);
-    env.emplace("TMPDIR", root_.path().string());  // the fixed temporary names stay private
-    return test::RunProgram(args, env);
+    return test::RunLauncherAsNewUser(root_.path(), std::move(args), std::move(env));
   }
 
   std::vector<std::string> InstallOptions() const {

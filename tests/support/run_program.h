@@ -1,6 +1,7 @@
 // Runs a program to its end with its output captured, for tests of whole command lines.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +20,11 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::vector<std::string>& argv,
                          const std::map<std::string, std::optional<std::string>>& env = {},
                          const std::string& workDir = std::string());
+
+// Runs the launcher with the arguments after its name as a user who has just arrived: the home
+// folder is root/home, there is no display, and temporary files stay under root.
+ProgramResult RunLauncherAsNewUser(const std::filesystem::path& root, std::vector<std::string> args,
+                                   std::map<std::string, std::optional<std::string>> env = {});
 
 // The complete lines of a program's output, without their line feeds (a last line without one
 // is left out: the program did not finish it).
