@@ -26,9 +26,6 @@ float DrawCommandDeck() {
   return Px(18) + std::min(Px(340), std::max(Px(260), 0.33f * width));
 }
 
-void DrawGlobe() {}
-void SelectGlobeMarker(int) {}
-
 void DrawInstallPanel() { NotAvailable("INSTALL GAME FILES"); }
 void DrawVideoPanel() { NotAvailable("RENDERER & VIDEO"); }
 void DrawControlsPanel() { NotAvailable("INPUT & CONTROLS"); }
