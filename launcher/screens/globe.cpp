@@ -9,6 +9,7 @@
 //
 // Behind a panel everything is drawn at a quarter of its strength and the globe cannot be held.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -180,7 +181,11 @@ void DrawMarkers(const Painter& paint, const globe::Projection& projection, floa
 
 void HoldGlobe(ImVec2 min, ImVec2 max) {
   ImGui::SetCursorScreenPos(min);
+  // Only a mouse can turn the globe, so keyboard and gamepad navigation pass it by instead of
+  // framing the whole view.
+  ImGui::PushItemFlag(ImGuiItemFlags_NoNav | ImGuiItemFlags_NoNavDefaultFocus, true);
   ImGui::InvisibleButton("##globe", ImVec2(max.x - min.x, max.y - min.y));
+  ImGui::PopItemFlag();
   // The Steam pill, placed later over the globe, still takes its clicks.
   ImGui::SetItemAllowOverlap();
   g_view.dragging = ImGui::IsItemActive();

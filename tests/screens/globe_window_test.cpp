@@ -31,6 +31,8 @@ Circle GlobeAt(bool home) {
   return {(372 + 1022) / 2.0f, top + 0.48f * height, 0.37f * std::min(height, 1022.0f - 372)};
 }
 
+bool IsPale(test::WindowImage::Rgb p) { return p.r > 150 && p.g > 150 && p.b > 150; }
+
 // The brightest green channel within a pixel and a half of the circle at the given angle, where
 // the globe's rim runs.
 int RimGreen(const test::WindowImage& image, const Circle& c, float degrees) {
@@ -50,13 +52,14 @@ class GlobeWindowTest : public ::testing::Test {
     if (!test::LauncherWindow::Available()) GTEST_SKIP() << "no Xvfb or xdotool";
   }
 
-  test::LauncherWindow::Env Env(std::optional<std::string> panel) const {
+  test::LauncherWindow::Env Env(std::optional<std::string> panel,
+                                std::string size = "1040x660") const {
     return {{"HOME", home_.path().string()},
             {"XDG_DATA_HOME", std::nullopt},
             {"XDG_CONFIG_HOME", std::nullopt},
             {"VNR_UPDATE_API", "https://127.0.0.1:9/latest"},
             {"SDL_AUDIODRIVER", "dummy"},
-            {"VNR_LAUNCHER_SIZE", "1040x660"},
+            {"VNR_LAUNCHER_SIZE", size},
             {"VNR_LAUNCHER_PANEL", panel}};
   }
 
@@ -78,6 +81,8 @@ TEST_F(GlobeWindowTest, DrawnInTheMainViewAndTiltedByDragging) {
   EXPECT_GT(image->Count(386, stripTop, 600, stripTop + 24,
                          [](test::WindowImage::Rgb p) { return p.g > 180 && p.r < 120 && p.b < 150; }),
             20);
+  // The header has room for ADD TO STEAM, so the view does not offer it above the strip.
+  EXPECT_EQ(image->Count(912, stripTop - 28, 1006, stripTop - 10, IsPale), 0);
 
   // Dragged far down, the tilt stops at 0.85 rad: the equator's nearest point, whatever the
   // spin, then lies R sin 0.85 below the centre (at the start tilt it is R sin 0.28 below).
@@ -90,6 +95,18 @@ TEST_F(GlobeWindowTest, DrawnInTheMainViewAndTiltedByDragging) {
                          [](test::WindowImage::Rgb p) { return p.g >= 65; }),
             0)
       << "no equator at y " << equator;
+}
+
+TEST_F(GlobeWindowTest, OffersAddToSteamWhenTheHeaderHasNoRoom) {
+  // At 760 x 500 the header's pills leave no room for its ADD TO STEAM button; the view's pill
+  // then stands right-aligned 14 in from the view's right edge (742), 30 above the target strip,
+  // whose top is 34 above the view's bottom (333).
+  test::LauncherWindow launcher;
+  std::string error;
+  ASSERT_TRUE(launcher.Start({"--window"}, Env(std::nullopt, "760x500"), error)) << error;
+  const auto image = launcher.Grab();
+  ASSERT_TRUE(image.has_value());
+  EXPECT_GT(image->Count(650, 271, 726, 289, IsPale), 20);
 }
 
 TEST_F(GlobeWindowTest, DimmedBehindAPanel) {
