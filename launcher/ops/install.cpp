@@ -200,7 +200,8 @@ bool InstallRun::CheckFreeSpace() {
   EnsureDirectory(args_.installDir, &createdDirs_);
   uint64_t available = 0;
   if (!platform::FreeSpace(args_.installDir, available)) return true;
-  // Each HD package lies in the install twice for a moment: copied, then unpacked.
+  // The stated requirement counts the HD pack twice. The install no longer keeps a copy of a
+  // package beside its unpacked files, so the check now errs on the safe side.
   const uint64_t need = plannedBytes_ + 2 * hdBytes_ + kSpaceMargin;
   if (available >= need) return true;
   return InstallFail("Not enough free space: the game needs " + std::to_string(need / kGiB) +
@@ -262,6 +263,8 @@ bool InstallRun::CopyGameFiles() {
   EmitStatus("Copying the game files", "info");
   doneBytes_ = 0;
   const auto progress = [this] { ReportCopyProgress(); };
+  // Files of one folder come one after the other, so the folder is made sure of once for them.
+  std::wstring folderReady;
   for (const PlanItem& item : plan_) {
     if (CancelRequested) {
       DeleteFiles(tuFiles_);
@@ -274,7 +277,11 @@ bool InstallRun::CopyGameFiles() {
       continue;
     }
     const std::wstring dest = gameDir_ + platform::kSep + entry.path;
-    EnsureDirectory(ParentOf(dest), &createdDirs_);
+    std::wstring folder = ParentOf(dest);
+    if (folder != folderReady) {
+      EnsureDirectory(folder, &createdDirs_);
+      folderReady = std::move(folder);
+    }
     Record(dest);
     if (!item.disc->CopyTo(entry, dest, doneBytes_, progress)) {
       DeleteFiles(tuFiles_);
@@ -321,18 +328,20 @@ bool InstallRun::UnpackHdPack() {
 
 bool InstallRun::UnpackHdPackage(const Entry& entry) {
   const std::wstring name = entry.path.substr(HdPackFolder.size());
-  const std::wstring tmpPkg = args_.installDir + NativePath(L"/hdpack.tmp");
-  if (!discB_->CopyTo(entry, tmpPkg, doneBytes_, [this] { ReportCopyProgress(); })) {
-    platform::RemoveFile(tmpPkg);
+  // The package is unpacked straight from where it lies on disc 2. Reading it through first keeps
+  // the progress, the cancel points and the report of an unreadable disc of a copy to a
+  // temporary file, without writing the whole pack into the install a second time.
+  if (!discB_->ReadThrough(entry, doneBytes_, [this] { ReportCopyProgress(); })) {
     DeleteFiles(tuFiles_);
     return InstallFail("Reading the HD Texture Pack from disc 2 failed.");
   }
   const std::wstring pkgDir =
       gameDir_ + NativePath(L"/content_packages/00000002") + platform::kSep + name;
+  const Disc::EntryPlace place = discB_->PlaceOf(entry);
   StfsPackage package;
   std::string error;
-  bool ok = package.Open(tmpPkg, &error) && package.titleId == kGameTitleId &&
-            package.contentType == kHdPackContentType;
+  bool ok = package.OpenWithin(place.file, place.offset, entry.size, &error) &&
+            package.titleId == kGameTitleId && package.contentType == kHdPackContentType;
   if (!ok && error.empty()) error = "not the HD Texture Pack";
   if (ok) {
     EnsureDirectory(pkgDir, &createdDirs_);
@@ -342,7 +351,6 @@ bool InstallRun::UnpackHdPackage(const Entry& entry) {
     ok = ok && ExtractPackage(package, pkgDir, createdFiles_, error);
   }
   package.Close();
-  platform::RemoveFile(tmpPkg);
   if (!ok) {
     DeleteFiles(tuFiles_);
     return InstallFail("Unpacking the HD Texture Pack failed: " + error);

@@ -41,13 +41,6 @@ std::wstring ParentOf(const std::wstring& path) {
   return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
 }
 
-bool WriteWholeFile(const std::wstring& path, const std::vector<uint8_t>& bytes) {
-  platform::File out;
-  if (!out.Create(path)) return false;
-  const bool written = out.Write(bytes.data(), bytes.size());
-  return out.Close() && written;
-}
-
 }  // namespace
 
 void EnsureDirectory(const std::wstring& path, std::vector<std::wstring>* created) {
@@ -59,40 +52,54 @@ void EnsureDirectory(const std::wstring& path, std::vector<std::wstring>* create
   }
 }
 
-bool Disc::CopyTo(const Entry& entry, const std::wstring& destination, uint64_t& counter,
-                  const CopyProgressFn& progress) const {
-  platform::File out;
-  if (!out.Create(destination)) return false;
-
+bool Disc::ForEachChunk(const Entry& entry, uint64_t& counter, const CopyProgressFn& progress,
+                        const ChunkStep& step) const {
   // An image is read through its own handle at the entry's place in the partition; a folder
   // entry through a handle of its own, from its start.
+  const EntryPlace place = PlaceOf(entry);
   const platform::File* source = &handle;
-  uint64_t position = partitionBase + entry.sector * kSectorSize;
   platform::File folderFile;
   if (!isImage) {
-    if (!folderFile.OpenRead(root + platform::kSep + entry.path, true)) {
-      out.Close();
-      platform::RemoveFile(destination);
-      return false;
-    }
+    if (!folderFile.OpenRead(place.file, true)) return false;
     source = &folderFile;
-    position = 0;
   }
-
   uint8_t* chunk = ChunkBuffer();
   bool ok = chunk != nullptr;
+  uint64_t position = place.offset;
   for (uint64_t remaining = entry.size; ok && remaining > 0;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kChunkSize, remaining));
-    ok = !CancelRequested.load() && source->CopyRangeTo(position, n, out, chunk);
+    ok = !CancelRequested.load() && step(*source, position, n, chunk);
     // The failed chunk counts too: the caller's total moves on whatever happened.
     counter += n;
     progress();
     position += n;
     remaining -= n;
   }
+  return ok;
+}
+
+bool Disc::CopyTo(const Entry& entry, const std::wstring& destination, uint64_t& counter,
+                  const CopyProgressFn& progress) const {
+  platform::File out;
+  if (!out.Create(destination)) return false;
+  bool ok = ForEachChunk(entry, counter, progress,
+                         [&out](const platform::File& source, uint64_t position, size_t n,
+                                uint8_t* chunk) { return source.CopyRangeTo(position, n, out, chunk); });
   ok = out.Close() && ok;
   if (!ok) platform::RemoveFile(destination);
   return ok;
+}
+
+bool Disc::ReadThrough(const Entry& entry, uint64_t& counter,
+                       const CopyProgressFn& progress) const {
+  return ForEachChunk(entry, counter, progress,
+                      [](const platform::File& source, uint64_t position, size_t n,
+                         uint8_t* chunk) { return source.ReadExactAt(position, chunk, n); });
+}
+
+Disc::EntryPlace Disc::PlaceOf(const Entry& entry) const {
+  if (isImage) return {root, partitionBase + entry.sector * kSectorSize};
+  return {root + platform::kSep + entry.path, 0};
 }
 
 bool Disc::ReadAll(const Entry& entry, std::string& bytes) const {
@@ -114,7 +121,8 @@ bool Disc::ReadAll(const Entry& entry, std::string& bytes) const {
 
 bool ExtractPackage(const StfsPackage& package, const std::wstring& folder,
                     std::vector<std::wstring>& written, std::string& error) {
-  std::vector<uint8_t> bytes;
+  uint8_t* chunk = ChunkBuffer();
+  std::vector<StfsExtent> extents;
   for (const StfsFile& file : package.files) {
     if (CancelRequested.load()) {
       error = "cancelled";
@@ -126,10 +134,16 @@ bool ExtractPackage(const StfsPackage& package, const std::wstring& folder,
       EnsureDirectory(target);
       continue;
     }
-    if (!package.ReadFile(file, bytes, error)) return false;
+    // The whole chain is followed before the target is touched: a broken one leaves nothing.
+    if (!package.FileExtents(file, extents, error)) return false;
     EnsureDirectory(ParentOf(target));
     written.push_back(target);
-    if (!WriteWholeFile(target, bytes)) {
+    // The bytes go from the package to the target inside the system, never through this
+    // process's memory.
+    platform::File out;
+    const bool copied = chunk != nullptr && out.Create(target) &&
+                        package.CopyExtents(extents, out, chunk, kChunkSize);
+    if (!out.Close() || !copied) {
       error = "cannot write " + platform::WideToUtf8(target);
       return false;
     }

@@ -47,6 +47,17 @@ class Disc {
               const CopyProgressFn& progress) const;
   // The entry's bytes, whole.
   bool ReadAll(const Entry& entry, std::string& bytes) const;
+  // Reads the entry's bytes through without keeping them, chunk by chunk like CopyTo (the same
+  // progress and cancel), to learn that all of them can be read.
+  bool ReadThrough(const Entry& entry, uint64_t& counter, const CopyProgressFn& progress) const;
+
+  // The file that holds an entry's bytes and where in it they start: the image itself at the
+  // entry's place in the partition, or the entry's own file in a folder.
+  struct EntryPlace {
+    std::wstring file;
+    uint64_t offset = 0;
+  };
+  EntryPlace PlaceOf(const Entry& entry) const;
 
   std::wstring root;
   bool isImage = false;
@@ -60,6 +71,13 @@ class Disc {
   std::map<std::wstring, size_t> index;
 
  private:
+  // One chunk of an entry: n bytes at position of source; chunk is a buffer of the chunk's size.
+  using ChunkStep =
+      std::function<bool(const platform::File& source, uint64_t position, size_t n, uint8_t* chunk)>;
+  // Walks the entry's bytes in 4 MiB chunks, handing each to step; the counter and the progress
+  // move after every chunk whatever happened, and a cancel stops the walk before the next chunk.
+  bool ForEachChunk(const Entry& entry, uint64_t& counter, const CopyProgressFn& progress,
+                    const ChunkStep& step) const;
   bool OpenImage(std::string& error);
   void WalkFolder(const std::wstring& folder, const std::wstring& prefix,
                   std::vector<platform::FileIdentity>& ancestors);

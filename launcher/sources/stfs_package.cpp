@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "core/byte_order.h"
 #include "platform/text.h"
@@ -70,10 +71,12 @@ uint64_t HashEntryOffset(uint32_t b) {
 }
 
 // The next-block links of a package, read a whole hash table at a time: a file's chain walks
-// through the 170 entries of one table before it moves on, so one read serves them all.
+// through the 170 entries of one table before it moves on, so one read serves them all. read(offset,
+// buffer, n) reads exactly n bytes of the package or fails.
+template <typename ReadFn>
 class ChainLinks {
  public:
-  explicit ChainLinks(const platform::File& file) : file_(file) {}
+  explicit ChainLinks(ReadFn read) : read_(std::move(read)) {}
 
   // The block after this one in its chain; the end of the chain when the link cannot be read.
   uint32_t Next(uint32_t block) {
@@ -81,17 +84,17 @@ class ChainLinks {
     const uint64_t table = HashEntryOffset(block - slot);
     if (table != tableOffset_) {
       tableOffset_ = table;
-      haveTable_ = file_.ReadExactAt(table, table_.data(), table_.size());
+      haveTable_ = read_(table, table_.data(), table_.size());
     }
     const uint64_t at = kHashEntrySize * slot + kNextBlockInHashEntry;
     if (haveTable_) return LoadBe24(table_.data() + at);
-    // A table cut short by the end of the file may still hold this entry.
+    // A table cut short by the end of the package may still hold this entry.
     uint8_t next[3];
-    return file_.ReadExactAt(table + at, next, sizeof next) ? LoadBe24(next) : kEndOfChain;
+    return read_(table + at, next, sizeof next) ? LoadBe24(next) : kEndOfChain;
   }
 
  private:
-  const platform::File& file_;
+  ReadFn read_;
   std::array<uint8_t, kBlocksPerTable * kHashEntrySize> table_{};
   uint64_t tableOffset_ = UINT64_MAX;
   bool haveTable_ = false;
@@ -142,15 +145,23 @@ std::string FullPath(const std::vector<TableEntry>& table, size_t index) {
 }  // namespace
 
 bool StfsPackage::Open(const std::wstring& path, std::string* error) {
+  return OpenWithin(path, 0, UINT64_MAX, error);
+}
+
+bool StfsPackage::OpenWithin(const std::wstring& path, uint64_t offset, uint64_t size,
+                             std::string* error) {
   const auto fail = [error](const char* text) {
     if (error != nullptr) *error = text;
     return false;
   };
   files.clear();
-  if (!file_.OpenRead(path) || !file_.Size(fileLength_)) return fail("cannot open file");
+  uint64_t fileSize = 0;
+  if (!file_.OpenRead(path) || !file_.Size(fileSize)) return fail("cannot open file");
+  base_ = offset;
+  fileLength_ = offset < fileSize ? std::min(size, fileSize - offset) : 0;
 
   std::array<uint8_t, header::kReadSize> head{};
-  if (!file_.ReadExactAt(0, head.data(), head.size())) {
+  if (!ReadExact(0, head.data(), head.size())) {
     return fail("file too small for an STFS header");
   }
   const std::string_view magic(reinterpret_cast<const char*>(head.data() + header::kMagic), 4);
@@ -161,7 +172,7 @@ bool StfsPackage::Open(const std::wstring& path, std::string* error) {
   contentType = LoadBe32(&head[header::kContentType]);
 
   displayName.fill(0);
-  if (!file_.ReadExactAt(header::kDisplayName, displayName.data(), displayName.size())) {
+  if (!ReadExact(header::kDisplayName, displayName.data(), displayName.size())) {
     return fail("file too small for an STFS display name");
   }
 
@@ -177,11 +188,11 @@ bool StfsPackage::Open(const std::wstring& path, std::string* error) {
   std::vector<TableEntry> table;
   std::unordered_set<uint32_t> tableBlocksRead;
   std::array<uint8_t, kBlockSize> data{};
-  ChainLinks links(file_);
+  ChainLinks links(Reader());
   for (uint32_t read = 0; read < fileTableBlocks && block != kEndOfChain; ++read) {
     // A chain that comes back to a block already read has nothing more to give.
     if (!tableBlocksRead.insert(block).second) break;
-    if (!file_.ReadExactAt(BlockDataOffset(block), data.data(), data.size())) {
+    if (!ReadExact(BlockDataOffset(block), data.data(), data.size())) {
       return fail("file table outside the package");
     }
     for (size_t slot = 0; slot < entry::kPerBlock; ++slot) {
@@ -205,31 +216,29 @@ bool StfsPackage::Open(const std::wstring& path, std::string* error) {
   return true;
 }
 
-bool StfsPackage::ReadFile(const StfsFile& file, std::vector<uint8_t>& bytes,
-                           std::string& error) const {
-  bytes.clear();
+bool StfsPackage::FileExtents(const StfsFile& file, std::vector<StfsExtent>& extents,
+                              std::string& error) const {
+  extents.clear();
   if (file.size == 0) return true;
+  const auto fail = [&](const char* reason) {
+    error = reason + file.path;
+    extents.clear();
+    return false;
+  };
   // Each block of a chain lies inside the package, so a file larger than the package can only
   // come from a chain that runs in circles; refusing it up front keeps such a table from filling
   // memory and disk with repeats.
-  if (file.size > fileLength_) {
-    error = "block chain ends before the file does: " + file.path;
-    return false;
-  }
+  if (file.size > fileLength_) return fail("block chain ends before the file does: ");
   const uint64_t blocksNeeded = (file.size + kBlockSize - 1) / kBlockSize;
-  // Whole blocks are read, so the last one may bring more than the file needs.
-  bytes.reserve(blocksNeeded * kBlockSize);
 
-  ChainLinks links(file_);
+  ChainLinks links(Reader());
   uint32_t block = file.startBlock;
+  uint64_t remaining = file.size;
   // The count is checked before each block, so a file may use one block more than allocated.
   for (uint64_t blocksRead = 0;;) {
-    if (blocksRead > file.blockCount) {
-      error = "block chain shorter than the file: " + file.path;
-      return false;
-    }
+    if (blocksRead > file.blockCount) return fail("block chain shorter than the file: ");
     // Blocks that follow each other both in the chain and on disk (no hash table between them)
-    // come in one read, each still held to the allocation.
+    // make one extent, each still held to the allocation.
     uint32_t last = block;
     uint64_t run = 1;
     while (block != kEndOfChain && blocksRead + run < blocksNeeded &&
@@ -239,25 +248,57 @@ bool StfsPackage::ReadFile(const StfsFile& file, std::vector<uint8_t>& bytes,
       last = next;
       ++run;
     }
-    const size_t at = bytes.size();
-    bytes.resize(at + run * kBlockSize);
-    if (block == kEndOfChain ||
-        !file_.ReadExactAt(BlockDataOffset(block), bytes.data() + at, run * kBlockSize)) {
-      error = "block chain ends before the file does: " + file.path;
-      bytes.clear();
-      return false;
-    }
+    // Whole blocks must lie in the package, also the last one, which the file may not fill.
+    if (block == kEndOfChain || BlockDataOffset(block) + run * kBlockSize > fileLength_)
+      return fail("block chain ends before the file does: ");
+    const uint64_t size = std::min(remaining, run * kBlockSize);
+    extents.push_back({BlockDataOffset(block), size});
+    remaining -= size;
     blocksRead += run;
-    if (blocksRead == blocksNeeded) {
-      bytes.resize(file.size);
-      return true;
-    }
+    if (blocksRead == blocksNeeded) return true;
     block = links.Next(last);
   }
 }
 
+bool StfsPackage::ReadFile(const StfsFile& file, std::vector<uint8_t>& bytes,
+                           std::string& error) const {
+  bytes.clear();
+  std::vector<StfsExtent> extents;
+  if (!FileExtents(file, extents, error)) return false;
+  bytes.resize(file.size);
+  uint8_t* out = bytes.data();
+  for (const StfsExtent& extent : extents) {
+    if (!ReadExact(extent.offset, out, extent.size)) {
+      error = "block chain ends before the file does: " + file.path;
+      bytes.clear();
+      return false;
+    }
+    out += extent.size;
+  }
+  return true;
+}
+
+bool StfsPackage::CopyExtents(const std::vector<StfsExtent>& extents, platform::File& destination,
+                              void* buffer, size_t bufferSize) const {
+  for (const StfsExtent& extent : extents) {
+    for (uint64_t done = 0; done < extent.size;) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(bufferSize, extent.size - done));
+      if (!file_.CopyRangeTo(base_ + extent.offset + done, n, destination, buffer)) return false;
+      done += n;
+    }
+  }
+  return true;
+}
+
+bool StfsPackage::ReadExact(uint64_t offset, void* buffer, size_t n) const {
+  // Never past the package's own end, also when more of the file follows it.
+  if (offset > fileLength_ || n > fileLength_ - offset) return false;
+  return file_.ReadExactAt(base_ + offset, buffer, n);
+}
+
 void StfsPackage::Close() {
   file_.Close();
+  base_ = 0;
   fileLength_ = 0;
   files.clear();
   files.shrink_to_fit();

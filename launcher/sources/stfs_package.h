@@ -24,6 +24,12 @@ struct StfsFile {
   bool isDirectory = false;
 };
 
+// A stretch of the package file that holds part of one file's bytes.
+struct StfsExtent {
+  uint64_t offset = 0;
+  uint64_t size = 0;
+};
+
 class StfsPackage {
  public:
   StfsPackage() = default;
@@ -33,8 +39,21 @@ class StfsPackage {
   // Reads the header and the file table. On failure returns false with a short reason in error
   // (when given); the object is then only closed.
   bool Open(const std::wstring& path, std::string* error = nullptr);
+  // The same for a package that is the size bytes at offset of a larger file (a package inside a
+  // disc image): nothing outside that stretch is ever read.
+  bool OpenWithin(const std::wstring& path, uint64_t offset, uint64_t size,
+                  std::string* error = nullptr);
   // The file's bytes, exactly file.size of them, following its block chain.
   bool ReadFile(const StfsFile& file, std::vector<uint8_t>& bytes, std::string& error) const;
+  // Where the file's bytes lie in the package, in order, found by following its block chain
+  // through the hash tables without reading the data. Fails with the texts ReadFile gives, so a
+  // broken chain is known before anything is written.
+  bool FileExtents(const StfsFile& file, std::vector<StfsExtent>& extents,
+                   std::string& error) const;
+  // Appends the bytes of extents to destination, the system moving them itself where it can;
+  // otherwise they pass through buffer, bufferSize bytes at a time. False on a short read or write.
+  bool CopyExtents(const std::vector<StfsExtent>& extents, platform::File& destination,
+                   void* buffer, size_t bufferSize) const;
   // Ends the package's life: the file is closed and the tables are released.
   void Close();
 
@@ -48,7 +67,16 @@ class StfsPackage {
   std::vector<StfsFile> files;
 
  private:
+  // Exactly n bytes at offset from the package's start, all inside the package, or false.
+  bool ReadExact(uint64_t offset, void* buffer, size_t n) const;
+  // ReadExact as a callable, for the walk along the hash tables.
+  auto Reader() const {
+    return [this](uint64_t offset, void* buffer, size_t n) { return ReadExact(offset, buffer, n); };
+  }
+
   platform::File file_;
+  // Where the package starts in its file and how long it is.
+  uint64_t base_ = 0;
   uint64_t fileLength_ = 0;
 };
 

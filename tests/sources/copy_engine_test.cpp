@@ -214,6 +214,74 @@ TEST_F(CopyEngineTest, CancelStopsAfterTheChunkInHand) {
   EXPECT_TRUE(disc.CopyTo(Entry{L"empty", 0, 0}, target, counter, [] {}));
 }
 
+TEST_F(CopyEngineTest, ReadThroughReadsLikeACopyWithoutWriting) {
+  struct Case {
+    const char* what;
+    std::function<Entry(Disc&)> setUp;
+    std::function<void(int call)> onProgress;
+    bool ok;
+    uint64_t counted;
+    int progressCalls;
+  };
+  const std::string content = Pattern(9 * kMiB, 'r');
+  const auto image = [&](Disc& disc) {
+    MakeImage(disc, 0x18300000, 5, content);
+    return Entry{L"pkg", content.size(), 5};
+  };
+  const std::vector<Case> cases = {
+      {"whole entry of an image", image, nullptr, true, 9 * kMiB, 3},
+      {"data past the end of the image",
+       [&](Disc& disc) { return Entry{L"pkg", image(disc).size + 1, 5}; }, nullptr, false,
+       9 * kMiB + 1, 3},
+      {"folder file",
+       [&](Disc& disc) {
+         WriteBytes(folder_.path() / "pkg", content);
+         disc.root = folder_.wide();
+         return Entry{L"pkg", content.size(), 0};
+       },
+       nullptr, true, 9 * kMiB, 3},
+      {"folder file gone",
+       [&](Disc& disc) {
+         disc.root = folder_.wide();
+         return Entry{L"gone", 10, 0};
+       },
+       nullptr, false, 0, 0},
+      {"cancelled after the first chunk", image,
+       [](int call) {
+         if (call == 1) CancelRequested = true;
+       },
+       false, 8 * kMiB, 2},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(folder_.path() / "pkg");
+    CancelRequested = false;
+    Disc disc;
+    const Entry entry = c.setUp(disc);
+    uint64_t counter = 0;
+    int calls = 0;
+    EXPECT_EQ(disc.ReadThrough(entry, counter,
+                               [&] {
+                                 if (c.onProgress) c.onProgress(++calls);
+                                 else ++calls;
+                               }),
+              c.ok)
+        << c.what;
+    EXPECT_EQ(counter, c.counted) << c.what;
+    EXPECT_EQ(calls, c.progressCalls) << c.what;
+  }
+}
+
+TEST_F(CopyEngineTest, PlaceOfNamesTheFileThatHoldsTheBytes) {
+  Disc image;
+  MakeImage(image, 0xFD90000, 0, "x");
+  EXPECT_EQ(image.PlaceOf(Entry{L"a" + kSep + L"b", 7, 40}).file, image.root);
+  EXPECT_EQ(image.PlaceOf(Entry{L"a" + kSep + L"b", 7, 40}).offset, 0xFD90000u + 40u * 2048u);
+  Disc folder;
+  folder.root = folder_.wide();
+  EXPECT_EQ(folder.PlaceOf(Entry{L"a" + kSep + L"b", 7, 0}).file, folder_ / "a/b");
+  EXPECT_EQ(folder.PlaceOf(Entry{L"a" + kSep + L"b", 7, 0}).offset, 0u);
+}
+
 TEST_F(CopyEngineTest, ReadAllThroughAPrivateTemporaryFile) {
   test::ScopedEnv env({{"TMPDIR", folder_.path().string()}});
   const std::wstring temporary = platform::TempDir() + L"vnr_read.tmp";
@@ -273,6 +341,27 @@ TEST_F(ExtractPackageTest, WritesDirectoriesAndFilesUnderTheFolder) {
   EXPECT_EQ(Read(Out(L"/bad\uFFFD.txt")), "invalid byte");
   EXPECT_EQ(Read(Out(L"/zero")), "");
   EXPECT_TRUE(Read(Out(L"/boundary")) == big);
+}
+
+TEST_F(ExtractPackageTest, UnpacksAPackageThatLiesInsideALargerFile) {
+  // As the HD pack is unpacked straight out of a disc image: other data before and after it.
+  testdata::StfsBuilder builder;
+  const std::string big = Pattern(200 * 4096 + 5, 'q');
+  builder.AddFile("across.bin", big);  // past block 170: several stretches between hash tables
+  builder.AddFile("small.txt", "small");
+  const std::filesystem::path alone = folder_.path() / "alone";
+  std::string error;
+  ASSERT_TRUE(builder.Write(alone.string(), error)) << error;
+  const std::string package = Read(alone.wstring());
+  const std::string before(10 * 2048, 'B');
+  WriteBytes(folder_.path() / "image", before + package + std::string(3 * 4096, 'A'));
+  ASSERT_TRUE(package_.OpenWithin(folder_ / "image", before.size(), package.size(), &error))
+      << error;
+  std::vector<std::wstring> written;
+  ASSERT_TRUE(ExtractPackage(package_, folder_ / "out", written, error)) << error;
+  EXPECT_EQ(written.size(), 2u);
+  EXPECT_TRUE(Read(Out(L"/across.bin")) == big);
+  EXPECT_EQ(Read(Out(L"/small.txt")), "small");
 }
 
 TEST_F(ExtractPackageTest, StopsAtTheFirstFailure) {

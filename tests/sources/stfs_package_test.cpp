@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/files.h"
 #include "platform/text.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
@@ -314,6 +315,52 @@ TEST_F(StfsPackageTest, ReadsFilesAlongTheirBlockChains) {
     ASSERT_TRUE(package.ReadFile(package.files[0], bytes, error)) << c.what;
     EXPECT_EQ(ToString(bytes), "first file") << c.what;
     package.Close();
+  }
+}
+
+TEST_F(StfsPackageTest, APackageInsideALargerFileReadsNothingOutsideItsStretch) {
+  StfsBuilder builder;
+  const std::string content = Pattern(3 * 4096, 'w');
+  const int file = builder.AddFileAt("f.bin", content, {5, 6, 7});
+  const std::wstring alone = Write(builder);
+  std::string package;
+  ASSERT_TRUE(platform::ReadWholeFile(alone, package));
+  // Around it, bytes that would pass for the rest of a cut package if a read strayed into them.
+  const std::string before(7 * 2048, 'b');
+  const std::wstring image = folder_ / "image";
+  ASSERT_TRUE(platform::WriteFileAtomic(image, before + package + package));
+
+  struct Case {
+    const char* what;
+    uint64_t offset;
+    uint64_t size;
+    std::string openError;  // empty: opens
+    bool reads;
+  };
+  const uint64_t lastBlockEnd = testdata::StfsBlockOffset(builder.Blocks(file)[2]) + 4096;
+  const std::vector<Case> cases = {
+      {"whole package", before.size(), package.size(), "", true},
+      {"cut inside the file's last block", before.size(), lastBlockEnd - 1, "", false},
+      {"cut inside the header", before.size(), 1023, "file too small for an STFS header", false},
+      {"starting past the end of the file", 10 * package.size(), package.size(),
+       "file too small for an STFS header", false},
+  };
+  for (const Case& c : cases) {
+    StfsPackage within;
+    std::string error;
+    ASSERT_EQ(within.OpenWithin(image, c.offset, c.size, &error), c.openError.empty()) << c.what;
+    EXPECT_EQ(error, c.openError) << c.what;
+    if (!c.openError.empty()) continue;
+    std::vector<uint8_t> bytes;
+    std::vector<StfsExtent> extents;
+    EXPECT_EQ(within.ReadFile(within.files[0], bytes, error), c.reads) << c.what;
+    EXPECT_EQ(within.FileExtents(within.files[0], extents, error), c.reads) << c.what;
+    if (c.reads) {
+      EXPECT_TRUE(ToString(bytes) == content) << c.what;
+    } else {
+      EXPECT_EQ(error, "block chain ends before the file does: f.bin") << c.what;
+      EXPECT_TRUE(extents.empty()) << c.what;
+    }
   }
 }
 
