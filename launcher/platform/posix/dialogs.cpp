@@ -1,0 +1,232 @@
+// The pickers as separate programs (zenity, else kdialog): started with their answer piped back,
+// and read without waiting so that the launcher's frames go on while the user browses.
+#include "platform/dialogs.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/posix/picker_programs.h"
+#include "platform/process.h"
+#include "platform/text.h"
+
+extern char** environ;
+
+namespace platform {
+namespace pickers {
+namespace {
+
+// A path is longer than any picker's answer could sensibly be; more is read and dropped.
+constexpr size_t kAnswerLimit = 64 * 1024;
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::string FindOnPath(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return std::string();
+  std::string_view rest(path);
+  while (true) {
+    const size_t colon = rest.find(':');
+    std::string folder(rest.substr(0, colon));
+    if (folder.empty()) folder = ".";  // an empty entry is the working folder, as for a shell
+    std::string candidate = folder + "/" + std::string(name);
+    if (IsExecutableFile(candidate)) return candidate;
+    if (colon == std::string_view::npos) return std::string();
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+// Windows' "*.*" names every file; on Linux a name need not have a dot.
+std::string AllFilesAsStar(const std::string& pattern) { return pattern == "*.*" ? "*" : pattern; }
+
+// GTK matches patterns case-sensitively, Windows does not: "*.iso" must also find "DISC1.ISO".
+std::string CaseBlindPattern(const std::string& pattern) {
+  std::string blind;
+  for (const char c : pattern) {
+    const bool lower = c >= 'a' && c <= 'z';
+    const bool upper = c >= 'A' && c <= 'Z';
+    if (!lower && !upper) {
+      blind += c;
+      continue;
+    }
+    const char other = static_cast<char>(lower ? c - 'a' + 'A' : c - 'A' + 'a');
+    blind += '[';
+    blind += c;
+    blind += other;
+    blind += ']';
+  }
+  return blind;
+}
+
+// zenity splits a filter at its "|"; a description must not hold one of its own.
+std::string WithoutBars(std::string text) {
+  for (char& c : text) {
+    if (c == '|') c = '/';
+  }
+  return text;
+}
+
+std::vector<std::string> ZenityArguments(const PathDialogRequest& request) {
+  std::vector<std::string> args = {"--file-selection"};
+  if (request.folder) args.push_back("--directory");
+  args.push_back("--title=" + request.title);
+  if (!request.initialPath.empty()) args.push_back("--filename=" + WideToUtf8(request.initialPath));
+  if (request.folder) return args;
+  for (const FileFilter& filter : request.filters) {
+    args.push_back("--file-filter=" + WithoutBars(filter.description) + " | " +
+                   CaseBlindPattern(AllFilesAsStar(filter.pattern)));
+  }
+  return args;
+}
+
+std::vector<std::string> KDialogArguments(const PathDialogRequest& request) {
+  std::vector<std::string> args = {"--title", request.title};
+  const std::string start = WideToUtf8(request.initialPath);
+  if (request.folder) {
+    args.push_back("--getexistingdirectory");
+    if (!start.empty()) args.push_back(start);
+    return args;
+  }
+  args.push_back("--getopenfilename");
+  // The filter comes after the start place, so the start place cannot be left out.
+  args.push_back(start.empty() ? "." : start);
+  std::string filters;
+  for (const FileFilter& filter : request.filters) {
+    if (!filters.empty()) filters += '\n';
+    filters += AllFilesAsStar(filter.pattern) + "|" + filter.description;
+  }
+  if (!filters.empty()) args.push_back(filters);
+  return args;
+}
+
+}  // namespace
+
+Program FindPickerProgram(std::string& path) {
+  path = FindOnPath("zenity");
+  if (!path.empty()) return Program::Zenity;
+  path = FindOnPath("kdialog");
+  if (!path.empty()) return Program::KDialog;
+  return Program::None;
+}
+
+std::vector<std::string> PickerArguments(Program program, const PathDialogRequest& request) {
+  switch (program) {
+    case Program::Zenity: return ZenityArguments(request);
+    case Program::KDialog: return KDialogArguments(request);
+    case Program::None: break;
+  }
+  return {};
+}
+
+std::string ChosenPath(const std::string& output, int exitCode) {
+  if (exitCode != 0) return std::string();
+  std::string path = output;
+  // The answer is one line; only its own line end goes, a name may end in anything else.
+  if (!path.empty() && path.back() == '\n') path.pop_back();
+  return path;
+}
+
+}  // namespace pickers
+
+struct PathDialog::Open {
+  Process process;
+  int output = -1;
+  std::string answer;
+
+  // Takes what the picker has written so far.
+  void ReadAvailable() {
+    char buffer[4096];
+    while (true) {
+      const ssize_t n = read(output, buffer, sizeof buffer);
+      if (n > 0) {
+        if (answer.size() < pickers::kAnswerLimit) answer.append(buffer, static_cast<size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      return;
+    }
+  }
+
+  ~Open() {
+    if (output >= 0) close(output);
+  }
+};
+
+PathDialog::PathDialog() = default;
+
+PathDialog::~PathDialog() {
+  if (open_ == nullptr) return;
+  // Nobody is left to take the answer: the picker goes with its owner.
+  EndProcess(open_->process);
+  int code = 0;
+  WaitProcess(open_->process, 2000, code);
+}
+
+bool PathDialog::Start(const PathDialogRequest& request) {
+  if (open_ != nullptr) return false;
+  std::string program;
+  const pickers::Program kind = pickers::FindPickerProgram(program);
+  if (kind == pickers::Program::None) return false;
+
+  std::vector<std::string> args = pickers::PickerArguments(kind, request);
+  args.insert(args.begin(), program);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+  // The toolkits' own warnings would only clutter the launcher's terminal.
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(pipeEnds[1]);
+  if (rc != 0) {
+    close(pipeEnds[0]);
+    return false;
+  }
+  fcntl(pipeEnds[0], F_SETFL, fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
+  open_ = std::make_unique<Open>();
+  open_->process.id = pid;
+  open_->output = pipeEnds[0];
+  return true;
+}
+
+PathDialog::Poll PathDialog::Check(std::wstring& path) {
+  if (open_ == nullptr) return Poll::Idle;
+  open_->ReadAvailable();
+  int code = -1;
+  const WaitResult state = WaitProcess(open_->process, 0, code);
+  if (state == WaitResult::TimedOut) return Poll::Open;
+  // Whatever it wrote just before its end is in the pipe still.
+  open_->ReadAvailable();
+  const std::string chosen =
+      state == WaitResult::Exited ? pickers::ChosenPath(open_->answer, code) : std::string();
+  open_.reset();
+  if (chosen.empty()) return Poll::Dismissed;
+  path = Utf8ToWide(chosen);
+  return Poll::Chosen;
+}
+
+}  // namespace platform
