@@ -26,10 +26,8 @@ float DrawCommandDeck() {
   return Px(18) + std::min(Px(340), std::max(Px(260), 0.33f * width));
 }
 
-void DrawInstallPanel() { NotAvailable("INSTALL GAME FILES"); }
 void DrawVideoPanel() { NotAvailable("RENDERER & VIDEO"); }
 void DrawControlsPanel() { NotAvailable("INPUT & CONTROLS"); }
-void DrawUpdatePanel() { NotAvailable("UPDATE"); }
 void DrawLogPanel() { NotAvailable("GAME LOG"); }
 void DrawReadmePanel() { NotAvailable("README"); }
 void LoadGameLog() {}

@@ -5,6 +5,7 @@
 #include "core/events.h"
 #include "core/locations.h"
 #include "platform/text.h"
+#include "screens/path_field.h"
 #include "shell/launcher_state.h"
 #include "shell/sound_cues.h"
 
@@ -44,8 +45,10 @@ void TakeDone(const std::string& line) {
       SoundFall();
     }
   } else if (op == "install" && ok) {
-    // The install folder field is what the install was given, so it names the new install.
-    State.install_dir = platform::Utf8ToWide(State.install_dir_text);
+    // The folder the job was given names the new install, whatever the field holds by now.
+    State.install_dir = State.install_job_dir;
+    SetFieldText(State.install_dir_text, kInstallDirTextSize,
+                 platform::WideToUtf8(State.install_dir));
     State.current_screen = Screen::Home;
     SoundChime();
     AddConsoleLine("Press LAUNCH GAME to play.", ColGreen);

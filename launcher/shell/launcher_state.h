@@ -52,6 +52,8 @@ struct LauncherState {
 
   std::wstring install_dir;   // empty when there is no install
   char install_dir_text[kInstallDirTextSize] = {};  // the install-folder field, UTF-8
+  // The folder the last install job was started with: the field may be edited while it runs.
+  std::wstring install_job_dir;
   Screen current_screen = Screen::Home;
   bool update_mode = false;   // started by a setup to update an install
 

@@ -27,6 +27,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "screens/frame.h"
+#include "screens/path_field.h"
 #include "screens/screens.h"
 #include "settings/launcher_prefs_ui.h"
 #include "shell/emblem.h"
@@ -155,14 +156,7 @@ void FindInstall() {
   State.install_dir = core::FindInstallDir();
   const std::wstring shown =
       State.install_dir.empty() ? core::DefaultInstallDir() : State.install_dir;
-  std::string text = platform::WideToUtf8(shown);
-  // The field holds at most kInstallDirTextSize - 1 bytes; never cut a character in half.
-  if (text.size() >= kInstallDirTextSize) {
-    size_t cut = kInstallDirTextSize - 1;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    text.resize(cut);
-  }
-  std::memcpy(State.install_dir_text, text.c_str(), text.size() + 1);
+  SetFieldText(State.install_dir_text, kInstallDirTextSize, platform::WideToUtf8(shown));
 }
 
 void WriteStartupLines() {
@@ -183,13 +177,6 @@ void WriteStartupLines() {
   }
   AddConsoleLine("Double-click a slot or press EDIT LABELS to rename the command deck.",
                  ColConsole);
-}
-
-// A job thread may end the launcher: SDL queues the quit for the main thread.
-void PostQuit() {
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
 }
 
 void StartUpdateMode(const std::wstring& updateDir, bool play) {
@@ -313,6 +300,13 @@ void StopInstallJob() {
 }  // namespace
 
 void MinimiseWindow() { SDL_MinimizeWindow(g_window); }
+
+// SDL queues the quit for the main thread.
+void PostQuit() {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
 
 void ToggleMaximiseWindow() {
   if (IsWindowMaximised()) {

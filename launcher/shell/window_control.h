@@ -7,5 +7,8 @@ void MinimiseWindow();
 // Maximised to the work area, or back to the size before.
 void ToggleMaximiseWindow();
 bool IsWindowMaximised();
+// Any thread: ends the frame loop as closing the window does (a job that hands over to another
+// program closes the launcher this way).
+void PostQuit();
 
 }  // namespace ui

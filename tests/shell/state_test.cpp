@@ -32,6 +32,7 @@ class LauncherStateTest : public ::testing::Test {
     State.job_progress = 100;
     State.install_dir.clear();
     State.install_dir_text[0] = 0;
+    State.install_job_dir.clear();
     State.current_screen = Screen::Install;
     State.update_mode = false;
     State.shared_release = core::Release{};
@@ -146,9 +147,12 @@ TEST_F(LauncherStateTest, DoneEventsReportAndPlay) {
 }
 
 TEST_F(LauncherStateTest, FinishedInstallAdoptsTheFolderAndGoesHome) {
-  std::snprintf(State.install_dir_text, kInstallDirTextSize, "%s", "/games/vantrel \xC3\xA9");
+  State.install_job_dir = platform::Utf8ToWide("/games/vantrel \xC3\xA9");
+  // Edited while the install ran: the field goes back to the folder the install was given.
+  std::snprintf(State.install_dir_text, kInstallDirTextSize, "%s", "/games/elsewhere");
   Drain({R"({"ev":"done","op":"install","ok":true,"text":"Install complete"})"});
   EXPECT_EQ(State.install_dir, platform::Utf8ToWide("/games/vantrel \xC3\xA9"));
+  EXPECT_STREQ(State.install_dir_text, "/games/vantrel \xC3\xA9");
   EXPECT_EQ(State.current_screen, Screen::Home);
   EXPECT_EQ(ConsoleTexts(),
             (std::vector<std::string>{"Install complete", "Press LAUNCH GAME to play."}));
@@ -158,7 +162,7 @@ TEST_F(LauncherStateTest, FinishedInstallAdoptsTheFolderAndGoesHome) {
 
 TEST_F(LauncherStateTest, FailedInstallKeepsTheOldFolder) {
   State.install_dir = L"/old";
-  std::snprintf(State.install_dir_text, kInstallDirTextSize, "%s", "/new");
+  State.install_job_dir = L"/new";
   Drain({R"({"ev":"done","op":"install","ok":false,"text":"not enough free space"})"});
   EXPECT_EQ(State.install_dir, L"/old");
   EXPECT_EQ(State.current_screen, Screen::Install);
@@ -169,7 +173,7 @@ TEST_F(LauncherStateTest, FailedInstallKeepsTheOldFolder) {
 
 TEST_F(LauncherStateTest, NoCueIsPlayedWithSoundOff) {
   State.sfx_enabled = false;
-  std::snprintf(State.install_dir_text, kInstallDirTextSize, "%s", "/new");
+  State.install_job_dir = L"/new";
   Drain({R"({"ev":"done","op":"verify","ok":true,"text":"a"})",
          R"({"ev":"done","op":"verify","ok":false,"text":"b"})",
          R"({"ev":"done","op":"install","ok":true,"text":"c"})"});

@@ -1,0 +1,142 @@
+// The install panel: the two discs, the title update and the install folder, the two shortcut
+// choices, and the button that starts the install job or aborts it.
+#include "screens/install_panel.h"
+
+#include <imgui.h>
+
+#include <array>
+#include <string>
+
+#include "core/install_args.h"
+#include "core/locations.h"
+#include "ops/install.h"
+#include "platform/text.h"
+#include "screens/path_field.h"
+#include "screens/screens.h"
+#include "screens/widgets.h"
+#include "shell/launcher_state.h"
+#include "shell/links.h"
+
+namespace ui {
+namespace {
+
+constexpr const char* kTitle = "INSTALL GAME FILES";
+constexpr const char* kNewInstallSubtitle =
+    "YOUR OWN COPY // BOTH DISCS + TITLE UPDATE 3 // ABOUT 12 GB";
+constexpr const char* kInstalledNote =
+    "The game is set up. Install again only to repair it or to move it: pick the discs again "
+    "below.";
+constexpr const char* kDisc1Hint =
+    "Quorath's Halcrest - Vantrel (USA, Europe) (En,Fr,Es,Nl,Sv,No,Da) (Disc 1) (Campaign Part 1 "
+    "& Multiplayer).iso";
+constexpr const char* kDisc2Hint =
+    "Quorath's Halcrest - Vantrel (USA, Europe) (En,Fr,Es,Nl,Sv,No,Da) (Disc 2) (Campaign Part 2 "
+    "& HD Texture Pack).iso";
+constexpr const char* kTitleUpdateHint =
+    "Title Update 3 for Halcrest: Vantrel: the file tu00000005_00000000 from the folder "
+    "4B2E91D7\\000B0000 (tu00000003_00000000, tu00000004_00000000 or tu00000007_00000000 work "
+    "too).";
+// The action button sits this far right of the check boxes.
+constexpr float kActionGap = 24;
+
+const std::array<platform::FileFilter, 2> kDiscFilters = {{
+    {"Xbox 360 disc image (*.iso)", "*.iso"},
+    {"All files", "*.*"},
+}};
+const std::array<platform::FileFilter, 2> kTitleUpdateFilters = {{
+    {"Title update (tu*)", "tu*"},
+    {"All files", "*.*"},
+}};
+
+// What the user has entered; the install folder lives in the shared state, which the start-up
+// fills and a finished install reads.
+struct InstallForm {
+  char disc1[kPathFieldSize] = {};
+  char disc2[kPathFieldSize] = {};
+  char titleUpdate[kPathFieldSize] = {};
+  bool desktopShortcut = true;
+  bool startMenuShortcut = true;
+};
+
+InstallForm g_form;
+
+void DrawHeading() {
+  if (!State.install_dir.empty()) {
+    const std::string subtitle =
+        "INSTALLED // " + platform::WideToUtf8(State.install_dir) + " // v" +
+        platform::WideToUtf8(core::ReadInstalledVersion(State.install_dir));
+    PanelHeading(kTitle, subtitle.c_str());
+    ImGui::PushFont(State.FontHud);
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(kInstalledNote);
+    ImGui::PopTextWrapPos();
+    ImGui::PopFont();
+  } else {
+    ImGui::PushFont(State.FontHeading);
+    ImGui::PushStyleColor(ImGuiCol_Text, ColCyan);
+    ImGui::TextUnformatted(kTitle);
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
+    ImGui::PushFont(State.FontHud);
+    ImGui::PushStyleColor(ImGuiCol_Text, ColMuted);
+    ImGui::TextUnformatted(kNewInstallSubtitle);
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
+  }
+  ImGui::Spacing();
+}
+
+bool AllFieldsFilled() {
+  return g_form.disc1[0] != '\0' && g_form.disc2[0] != '\0' && g_form.titleUpdate[0] != '\0' &&
+         State.install_dir_text[0] != '\0';
+}
+
+void BeginInstall() {
+  AddConsoleLine(std::string("Install to ") + State.install_dir_text, ColCyan);
+  core::InstallArgs args;
+  args.disc1 = platform::Utf8ToWide(g_form.disc1);
+  args.disc2 = platform::Utf8ToWide(g_form.disc2);
+  args.titleUpdate = platform::Utf8ToWide(g_form.titleUpdate);
+  args.installDir = platform::Utf8ToWide(State.install_dir_text);
+  args.desktopShortcut = g_form.desktopShortcut;
+  args.startMenuShortcut = g_form.startMenuShortcut;
+  // The job owns its copy: editing the fields meanwhile changes nothing in the running install.
+  if (StartJob("install", [args] { core::Install(args); })) State.install_job_dir = args.installDir;
+}
+
+void DrawActionRow() {
+  ImGui::Checkbox("Desktop shortcut", &g_form.desktopShortcut);
+  ImGui::SameLine();
+  ImGui::Checkbox("Start menu shortcut", &g_form.startMenuShortcut);
+  ImGui::SameLine(0.0f, Px(kActionGap));
+  const InstallAction action = ChooseInstallAction(
+      State.job_busy.load(), State.job_name, !State.install_dir.empty(), AllFieldsFilled());
+  if (action.abort) {
+    if (ThemedButton(action.label, 0, action.enabled)) {
+      RequestInstallCancel();
+      AddConsoleLine("Cancelling: the files written so far are removed.", ColAmber);
+    }
+  } else if (ThemedButton(action.label, ColGreen, action.enabled)) {
+    BeginInstall();
+  }
+}
+
+}  // namespace
+
+InstallAction ChooseInstallAction(bool jobBusy, std::string_view jobName, bool installed,
+                                  bool fieldsFilled) {
+  if (jobBusy && jobName == "install") return {"ABORT INSTALL", true, true};
+  return {installed ? "INSTALL AGAIN" : "BEGIN INSTALL", false, !jobBusy && fieldsFilled};
+}
+
+void DrawInstallPanel() {
+  DrawHeading();
+  PathField("DISC 1 // DISC IMAGE (.ISO)", kDisc1Hint, g_form.disc1, false, kDiscFilters);
+  PathField("DISC 2 // DISC IMAGE (.ISO)", kDisc2Hint, g_form.disc2, false, kDiscFilters);
+  PathField("TITLE UPDATE 3 // FILE", kTitleUpdateHint, g_form.titleUpdate, false,
+            kTitleUpdateFilters);
+  PathField("INSTALL FOLDER", nullptr, State.install_dir_text, true, {});
+  DrawActionRow();
+}
+
+}  // namespace ui
