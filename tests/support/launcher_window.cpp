@@ -174,6 +174,8 @@ void LauncherWindow::Click(int x, int y) {
   Xdotool({"click", "1", "sleep", "0.6"});
 }
 
+void LauncherWindow::ClickInPlace() { Xdotool({"click", "1", "sleep", "0.6"}); }
+
 // The two presses are far enough apart to fall into different frames of a slow renderer, and
 // close enough for ImGui's double-click time.
 void LauncherWindow::DoubleClick(int x, int y) {

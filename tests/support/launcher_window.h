@@ -53,6 +53,9 @@ class LauncherWindow {
   // frame saw under the pointer.
   void MoveTo(int x, int y);
   void Click(int x, int y);
+  // A click where the pointer already rests, at once: for a button that has taken the place of
+  // the one clicked last, before the moment passes.
+  void ClickInPlace();
   void DoubleClick(int x, int y);
   void Drag(int fromX, int fromY, int toX, int toY);
 

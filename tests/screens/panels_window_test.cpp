@@ -1,0 +1,363 @@
+// The install and update panels in the running launcher: screenshots at the default size, an
+// install typed in, aborted during its copy and then run to the end, and a newer release from a
+// local forge shown with its notes and handed over to its setup. Needs an X display for the
+// screenshots (the test command provides Xvfb) and Xvfb with xdotool for the driven windows.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/launcher_window.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+#include "update/forge.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::WindowImage;
+using Rgb = WindowImage::Rgb;
+
+// The panel host's child at the default size (1040 x 660, scale 1): right of the deck's column,
+// above the console band.
+constexpr int kPanelLeft = 390;
+constexpr int kPanelRight = 1004;
+constexpr int kPanelTop = 74;
+constexpr int kPanelBottom = 478;
+constexpr int kCloseX = 1040 - 24;
+constexpr int kCloseY = 23;
+
+struct Box {
+  int x0, y0, x1, y1;
+  int CentreX() const { return (x0 + x1) / 2; }
+  int CentreY() const { return (y0 + y1) / 2; }
+};
+
+// The border of a neutral button (cyan at half strength on the dark ground): "BROWSE".
+bool IsNeutralButtonBorder(Rgb c) { return c.r < 30 && c.g > 110 && c.g < 165 && c.b > 125 && c.b < 180; }
+// The border of a green button, bright when enabled, dimmer when not.
+bool IsGreenBorder(Rgb c) { return c.r < 80 && c.g > 120 && c.g > c.b + 50; }
+bool IsBrightGreen(Rgb c) { return c.r < 80 && c.g > 220 && c.b < 160; }
+// A child window's border (cyan at low strength): the notes box.
+bool IsChildBorder(Rgb c) { return c.r < 30 && c.g > 50 && c.g < 100 && c.b > 60 && c.b < 115; }
+bool IsBrightText(Rgb c) { return c.r > 150 && c.g > 150 && c.b > 150; }
+
+// Rectangles outlined in the panel: a run of at least minWidth accepted pixels on one row,
+// closed by a run with the same ends between minHeight and maxHeight rows below. Top to bottom.
+// The faded globe behind the panels may cross a border: a run bridges a few other pixels.
+std::vector<Box> OutlinedBoxes(const WindowImage& image, const std::function<bool(Rgb)>& accept,
+                               int minWidth, int minHeight = 10, int maxHeight = 60) {
+  constexpr int kMaxGap = 3;
+  struct Run {
+    int x0, x1, y;
+  };
+  std::vector<Run> runs;
+  for (int y = kPanelTop; y < kPanelBottom; ++y) {
+    int start = -1;
+    int end = -1;  // one past the last accepted pixel of the run
+    for (int x = kPanelLeft; x <= kPanelRight; ++x) {
+      const bool on = x < kPanelRight && accept(image.At(x, y));
+      if (on) {
+        if (start < 0) start = x;
+        end = x + 1;
+      } else if (start >= 0 && (x - end >= kMaxGap || x == kPanelRight)) {
+        if (end - start >= minWidth) runs.push_back({start, end, y});
+        start = -1;
+      }
+    }
+  }
+  std::vector<Box> boxes;
+  std::vector<bool> used(runs.size(), false);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    if (used[i]) continue;
+    for (size_t j = i + 1; j < runs.size(); ++j) {
+      const int height = runs[j].y - runs[i].y;
+      if (height > maxHeight) break;
+      if (used[j] || height < minHeight || std::abs(runs[j].x0 - runs[i].x0) > 1 ||
+          std::abs(runs[j].x1 - runs[i].x1) > 1)
+        continue;
+      boxes.push_back({runs[i].x0, runs[i].y, runs[i].x1, runs[j].y});
+      used[j] = true;
+      break;
+    }
+  }
+  return boxes;
+}
+
+// The rows of the box that hold bright text, counted as separate lines.
+int TextLines(const WindowImage& image, const Box& box) {
+  int lines = 0;
+  bool inLine = false;
+  for (int y = box.y0 + 2; y < box.y1 - 1; ++y) {
+    const bool text = image.Count(box.x0 + 2, y, box.x1 - 2, y + 1, IsBrightText) > 0;
+    if (text && !inLine) ++lines;
+    inLine = text;
+  }
+  return lines;
+}
+
+// A screenshot file (32-bit, top row first) as window pixels.
+WindowImage FromBmp(const std::string& bytes) {
+  WindowImage image;
+  if (bytes.size() < 54) return image;
+  auto u32 = [&](size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<size_t>(i)]);
+    return v;
+  };
+  image.width = static_cast<int>(u32(18));
+  image.height = -static_cast<std::int32_t>(u32(22));
+  const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+  if (image.width <= 0 || image.height <= 0 || bytes.size() < 54 + count * 4) return WindowImage{};
+  for (size_t i = 0; i < count; ++i) {
+    const size_t at = 54 + i * 4;
+    image.pixels.push_back({static_cast<std::uint8_t>(bytes[at + 2]),
+                            static_cast<std::uint8_t>(bytes[at + 1]),
+                            static_cast<std::uint8_t>(bytes[at])});
+  }
+  return image;
+}
+
+std::string Sha256Hex(const fs::path& file) {
+  const auto result = test::RunProgram({"/usr/bin/openssl", "dgst", "-sha256", "-r", file.string()});
+  return result.out.substr(0, 64);
+}
+
+class PanelsWindowTest : public ::testing::Test {
+ protected:
+  // Settings, shortcuts and the key store stay in the test's own home; the release check goes to
+  // a closed port unless a test names a forge.
+  test::LauncherWindow::Env Env() const {
+    return {{"HOME", (root_.path() / "home").string()},
+            {"XDG_DATA_HOME", std::nullopt},
+            {"XDG_CONFIG_HOME", std::nullopt},
+            {"TMPDIR", (root_.path() / "tmp").string()},
+            {"VNR_UPDATE_API", "https://127.0.0.1:9/latest"},
+            {"SDL_AUDIODRIVER", "dummy"}};
+  }
+
+  void SetUp() override {
+    fs::create_directories(root_.path() / "home");
+    fs::create_directories(root_.path() / "tmp");
+  }
+
+  // The launcher's screenshot of a panel at the default size.
+  WindowImage Shot(test::LauncherWindow::Env extra) {
+    const fs::path shot = root_.path() / "shot.bmp";
+    auto env = Env();
+    env["VNR_LAUNCHER_SHOT"] = shot.string();
+    for (auto& [name, value] : extra) env[name] = value;
+    const auto result = test::RunProgram({test::LauncherPath(), "--window"}, env);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const WindowImage image = FromBmp(test::ReadText(shot).value_or(""));
+    EXPECT_EQ(image.width, 1040);
+    EXPECT_EQ(image.height, 660);
+    return image;
+  }
+
+  test::TempFolder root_;
+};
+
+class PanelWindowShotTest : public PanelsWindowTest {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    PanelsWindowTest::SetUp();
+  }
+};
+
+class PanelWindowDrivenTest : public PanelsWindowTest {
+ protected:
+  void SetUp() override {
+    if (!test::LauncherWindow::Available()) GTEST_SKIP() << "no Xvfb or xdotool";
+    PanelsWindowTest::SetUp();
+  }
+};
+
+TEST_F(PanelWindowShotTest, InstallPanelShowsFourPathRowsAndAStartButtonThatWaitsForThem) {
+  const WindowImage image = Shot({{"VNR_LAUNCHER_PANEL", "install"}});
+  ASSERT_FALSE(image.pixels.empty());
+  const auto browse = OutlinedBoxes(image, IsNeutralButtonBorder, 40);
+  ASSERT_EQ(browse.size(), 4u);
+  for (const Box& box : browse) {
+    EXPECT_NEAR(box.x1, browse[0].x1, 1) << "the BROWSE buttons line up";
+    EXPECT_GT(box.x0, 800) << "each row's field takes the width left of its BROWSE";
+  }
+  const auto green = OutlinedBoxes(image, IsGreenBorder, 60);
+  ASSERT_EQ(green.size(), 1u) << "BEGIN INSTALL";
+  EXPECT_GT(green[0].y0, browse[3].y1);
+  // The discs are not given yet, so the button is disabled: its border is dimmed.
+  EXPECT_EQ(image.Count(green[0].x0, green[0].y0, green[0].x1, green[0].y0 + 1, IsBrightGreen), 0);
+}
+
+TEST_F(PanelWindowDrivenTest, InstallTypedInAbortedDuringTheCopyThenRunToTheEnd) {
+  // Thousands of small files make a copy that lasts long enough to be interrupted.
+  const fs::path discs = root_.path() / "d";
+  const auto made = test::RunProgram({test::ToolPath("vnr-testdata"), "demo", "--out",
+                                      discs.string(), "--size-mib", "64", "--files", "6000",
+                                      "--hd-packages", "1"});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  // The folder picker answers with a folder that is no install: the product folder is added.
+  const fs::path bin = root_.path() / "bin";
+  const fs::path games = root_.path() / "Games";
+  const fs::path installDir = games / "VantrelRecomp";
+  test::WriteText(bin / "zenity", "#!/bin/sh\necho '" + games.string() + "'\n");
+  fs::permissions(bin / "zenity", fs::perms::owner_all);
+
+  fs::create_directories(root_.path() / "home/Desktop");
+  auto env = Env();
+  env["VNR_LAUNCHER_PANEL"] = "install";
+  env["PATH"] = bin.string() + ":" + std::getenv("PATH");
+  test::LauncherWindow window;
+  std::string error;
+  ASSERT_TRUE(window.Start({"--window"}, env, error)) << error;
+  auto image = window.Grab();
+  ASSERT_TRUE(image.has_value());
+  const auto browse = OutlinedBoxes(*image, IsNeutralButtonBorder, 40);
+  ASSERT_EQ(browse.size(), 4u);
+  const char* typed[] = {"disc1.iso", "disc2.iso", "tu00000005_00000000"};
+  for (int row = 0; row < 3; ++row) {
+    window.Click(kPanelLeft + 100, browse[static_cast<size_t>(row)].CentreY());
+    window.Type((discs / typed[row]).string());
+  }
+  window.Click(browse[3].CentreX(), browse[3].CentreY());
+  window.Pause(1.0);
+
+  image = window.Grab();
+  ASSERT_TRUE(image.has_value());
+  const auto start = OutlinedBoxes(*image, IsGreenBorder, 60);
+  ASSERT_EQ(start.size(), 1u);
+  EXPECT_GT(image->Count(start[0].x0, start[0].y0, start[0].x1, start[0].y0 + 1, IsBrightGreen), 40)
+      << "BEGIN INSTALL is enabled once all four fields hold a path";
+
+  // Abort as soon as the copy has put its first disc file in place; the pointer stays on the
+  // button, which has become "ABORT INSTALL".
+  window.Click(start[0].CentreX(), start[0].CentreY());
+  const fs::path gameDir = installDir / "game";
+  const auto copying = [&] {
+    std::error_code ec;
+    for (const auto& item : fs::directory_iterator(gameDir, ec)) {
+      if (item.path().filename().string().rfind("default.", 0) != 0) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(test::WaitUntil(copying, std::chrono::seconds(120))) << "the install never copied";
+  window.ClickInPlace();
+  EXPECT_TRUE(test::WaitUntil([&] { return !fs::exists(games); }, std::chrono::seconds(60)))
+      << "the aborted install left its folder behind";
+  std::error_code ec;
+  for (const auto& item : fs::recursive_directory_iterator(root_.path() / "tmp", ec)) {
+    EXPECT_FALSE(item.is_regular_file()) << item.path() << " left behind";
+  }
+
+  // The fields keep their text: the same button starts the install again.
+  window.Pause(1.0);
+  window.Click(start[0].CentreX(), start[0].CentreY());
+  ASSERT_TRUE(test::WaitUntil([&] { return fs::exists(installDir / "version.txt"); },
+                              std::chrono::seconds(180)))
+      << "the install did not finish";
+  window.Pause(1.0);
+  window.Click(kCloseX, kCloseY);
+  int code = -1;
+  ASSERT_TRUE(window.WaitForExit(30000, code));
+  EXPECT_EQ(code, 0);
+
+  EXPECT_TRUE(fs::exists(installDir / "vantrel.exe"));
+  EXPECT_TRUE(fs::exists(installDir / "launcher.exe"));
+  EXPECT_TRUE(fs::exists(installDir / "game/default.img"));
+  // Both shortcut boxes start ticked.
+  EXPECT_TRUE(fs::exists(root_.path() / "home/Desktop/Halcrest Vantrel (Recomp).desktop"));
+  EXPECT_TRUE(
+      fs::exists(root_.path() / "home/.local/share/applications/Halcrest Vantrel (Recomp).desktop"));
+  const auto verified = test::RunProgram(
+      {test::LauncherPath(), "--verify", "--dir", installDir.string()}, Env());
+  EXPECT_EQ(verified.exitCode, 0) << verified.out;
+}
+
+// A release newer than this build, with notes over several lines and a setup whose digest the
+// release publishes. The stand-in setup writes how it was started to VNR_TEST_SETUP_RECORD.
+class UpdatePanelTest {
+ public:
+  explicit UpdatePanelTest(const fs::path& scratch) {
+    const fs::path setup = scratch / "setup.exe";
+    test::WriteText(setup, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$VNR_TEST_SETUP_RECORD\"\n");
+    forge_.Put("setup.exe", test::ReadText(setup).value_or(""));
+    forge_.Put("latest.json", R"({"tag_name": "v0.2.0", "name": "Relay release",
+      "body": "## Changes\n- Faster install\n- The globe turns smoother\n- Fixed the log panel\n- New readme",
+      "assets": [{"name": "VantrelRecomp-Setup-0.2.0.exe", "digest": "sha256:)" +
+                                 Sha256Hex(setup) + R"(", "browser_download_url": ")" +
+                                 forge_.Url("/files/setup.exe") + R"("}]})");
+  }
+
+  bool Running() const { return forge_.Running(); }
+
+  test::LauncherWindow::Env Env(test::LauncherWindow::Env env) const {
+    for (const auto& [name, value] : forge_.Environment()) env[name] = value;
+    env["VNR_UPDATE_API"] = forge_.Url("/files/latest.json");
+    env["VNR_LAUNCHER_PANEL"] = "update";
+    return env;
+  }
+
+ private:
+  test::Forge forge_;
+};
+
+TEST_F(PanelWindowShotTest, UpdatePanelShowsANewerReleaseWithItsNotes) {
+  UpdatePanelTest forge(root_.path());
+  ASSERT_TRUE(forge.Running());
+  const WindowImage image = Shot(forge.Env({}));
+  ASSERT_FALSE(image.pixels.empty());
+  // The release's name in green right under the heading.
+  EXPECT_GT(image.Count(kPanelLeft, kPanelTop + 30, kPanelLeft + 200, kPanelTop + 70, IsBrightGreen),
+            20);
+  // The notes box with its lines of text (not the one line of "(no release notes)"), and the
+  // enabled download button below it.
+  const auto notes = OutlinedBoxes(image, IsChildBorder, 400, 60, 400);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_GE(TextLines(image, notes[0]), 4);
+  const auto download = OutlinedBoxes(image, IsGreenBorder, 100);
+  ASSERT_EQ(download.size(), 1u);
+  EXPECT_GT(download[0].y0, notes[0].y1);
+  EXPECT_GT(image.Count(download[0].x0, download[0].y0, download[0].x1, download[0].y0 + 1,
+                        IsBrightGreen),
+            80);
+}
+
+TEST_F(PanelWindowDrivenTest, DownloadHandsTheInstallOverToTheNewSetupAndCloses) {
+  UpdatePanelTest forge(root_.path());
+  ASSERT_TRUE(forge.Running());
+  const fs::path record = root_.path() / "record.txt";
+  auto env = forge.Env(Env());
+  env["VNR_TEST_SETUP_RECORD"] = record.string();
+  test::LauncherWindow window;
+  std::string error;
+  ASSERT_TRUE(window.Start({"--window"}, env, error)) << error;
+  std::vector<Box> download;
+  ASSERT_TRUE(test::WaitUntil(
+      [&] {
+        const auto image = window.Grab();
+        if (image) download = OutlinedBoxes(*image, IsGreenBorder, 100);
+        return download.size() == 1;
+      },
+      std::chrono::seconds(30)))
+      << "no download button";
+  window.Click(download[0].CentreX(), download[0].CentreY());
+  int code = -1;
+  ASSERT_TRUE(window.WaitForExit(60000, code)) << "the launcher stayed open";
+  EXPECT_EQ(code, 0);
+  // Without an install the setup starts in its own interactive mode, with no switches.
+  ASSERT_TRUE(test::WaitUntil([&] { return fs::exists(record); }, std::chrono::seconds(10)));
+  const std::string setup = (root_.path() / "tmp" / ("vantrelrecomp-" + std::to_string(getuid())) /
+                             "VantrelRecomp-Setup-0.2.0.exe")
+                                .string();
+  EXPECT_EQ(test::ReadText(record), setup + "\n");
+}
+
+}  // namespace
