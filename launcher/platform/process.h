@@ -10,6 +10,10 @@ namespace platform {
 // The full path of the running program.
 std::wstring ProgramPath();
 
+// The full path of the program name (without folder) as the system's search path finds it, or an
+// empty string when no folder on it holds such a program.
+std::wstring FindProgram(const std::wstring& name);
+
 struct SpawnOptions {
   std::wstring workDir;   // empty: inherit
   bool detached = false;  // the child outlives us in a session of its own

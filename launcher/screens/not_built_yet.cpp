@@ -13,11 +13,6 @@ namespace {
 
 bool g_labelEditMode = false;
 
-void NotAvailable(const char* title) {
-  PanelHeading(title, nullptr);
-  ImGui::TextDisabled("This panel is not available in this build.");
-}
-
 }  // namespace
 
 // The deck's column is kept free so that the rest of the frame has its final geometry.
@@ -25,12 +20,6 @@ float DrawCommandDeck() {
   const float width = ImGui::GetIO().DisplaySize.x;
   return Px(18) + std::min(Px(340), std::max(Px(260), 0.33f * width));
 }
-
-void DrawVideoPanel() { NotAvailable("RENDERER & VIDEO"); }
-void DrawControlsPanel() { NotAvailable("INPUT & CONTROLS"); }
-void DrawLogPanel() { NotAvailable("GAME LOG"); }
-void DrawReadmePanel() { NotAvailable("README"); }
-void LoadGameLog() {}
 
 bool LabelEditMode() { return g_labelEditMode; }
 void SetLabelEditMode(bool on) { g_labelEditMode = on; }

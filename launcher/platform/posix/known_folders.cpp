@@ -94,4 +94,13 @@ std::wstring KnownFolder(KnownFolderId id) {
   return Utf8ToWide(TrimTrailingSlashes(path));
 }
 
+std::wstring KnownFolderShownName(KnownFolderId id) {
+  const std::wstring path = KnownFolder(id);
+  const std::wstring home = Utf8ToWide(TrimTrailingSlashes(Env("HOME")));
+  if (home.empty() || home == L"/" || path.compare(0, home.size(), home) != 0) return path;
+  if (path.size() == home.size()) return L"~";
+  if (path[home.size()] != L'/') return path;  // /home/ann2 is not inside /home/ann
+  return L"~" + path.substr(home.size());
+}
+
 }  // namespace platform

@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -24,6 +26,28 @@ std::wstring ProgramPath() {
   const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (n <= 0) return std::wstring();
   return Utf8ToWide(std::string(buffer, static_cast<size_t>(n)));
+}
+
+std::wstring FindProgram(const std::wstring& name) {
+  const std::string file = WideToUtf8(name);
+  if (file.empty() || file.find('/') != std::string::npos) return std::wstring();
+  const char* search = std::getenv("PATH");
+  const std::string folders = search != nullptr ? search : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    // An empty entry means the working folder, which is never searched for a program to start.
+    if (end > start) {
+      const std::string candidate = folders.substr(start, end - start) + "/" + file;
+      struct stat info;
+      if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+          access(candidate.c_str(), X_OK) == 0)
+        return Utf8ToWide(candidate);
+    }
+    start = end + 1;
+  }
+  return std::wstring();
 }
 
 bool Spawn(const std::vector<std::wstring>& argv, const SpawnOptions& options, Process& process,

@@ -1,0 +1,116 @@
+// The browser and the folder go to xdg-open; showing a file selected goes over the session bus to
+// the freedesktop file-manager interface, which every common file manager offers.
+#include "platform/desktop.h"
+
+#include <dbus/dbus.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
+constexpr const char* kFileManagerPath = "/org/freedesktop/FileManager1";
+constexpr int kBusTimeoutMs = 5000;
+
+bool SpawnXdgOpen(const std::wstring& target) {
+  const std::wstring program = FindProgram(L"xdg-open");
+  if (program.empty()) return false;
+  SpawnOptions options;
+  options.detached = true;
+  options.quiet = true;
+  Process process;
+  std::string error;
+  if (!Spawn({program, target}, options, process, error)) return false;
+  Disown(process);
+  return true;
+}
+
+// A file URI with every byte beyond the unreserved ones percent-encoded, so that it is plain
+// ASCII (the bus accepts only valid UTF-8) and nothing in the path can change its meaning.
+std::string FileUri(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file://";
+  for (const unsigned char c : path) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       std::strchr("/-._~", c) != nullptr;
+    if (plain && c != 0) {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri;
+}
+
+// The running session's bus. Without one nothing is started: libdbus would otherwise launch a
+// bus of its own for the X display, which would outlive us.
+std::string SessionBusAddress() {
+  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
+    return address;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    const std::string socket = std::string(runtime) + "/bus";
+    if (PathExists(Utf8ToWide(socket))) return "unix:path=" + socket;
+  }
+  return {};
+}
+
+bool ShowItemOverSessionBus(const std::string& uri) {
+  const std::string address = SessionBusAddress();
+  if (address.empty()) return false;
+  DBusError error;
+  dbus_error_init(&error);
+  DBusConnection* bus = dbus_connection_open_private(address.c_str(), &error);
+  bool shown = false;
+  if (bus != nullptr) {
+    dbus_connection_set_exit_on_disconnect(bus, FALSE);
+    DBusMessage* call = dbus_bus_register(bus, &error)
+                            ? dbus_message_new_method_call(kFileManagerName, kFileManagerPath,
+                                                           kFileManagerName, "ShowItems")
+                            : nullptr;
+    if (call != nullptr) {
+      const char* item = uri.c_str();
+      const char** items = &item;
+      const char* startupId = "";
+      if (dbus_message_append_args(call, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING, &items, 1,
+                                   DBUS_TYPE_STRING, &startupId, DBUS_TYPE_INVALID)) {
+        DBusMessage* reply =
+            dbus_connection_send_with_reply_and_block(bus, call, kBusTimeoutMs, &error);
+        if (reply != nullptr) {
+          shown = dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
+          dbus_message_unref(reply);
+        }
+      }
+      dbus_message_unref(call);
+    }
+    dbus_connection_close(bus);
+    dbus_connection_unref(bus);
+  }
+  dbus_error_free(&error);
+  return shown;
+}
+
+std::wstring ParentFolder(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L'/');
+  if (slash == std::wstring::npos) return L".";
+  if (slash == 0) return L"/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+bool OpenUrl(const std::string& url) { return SpawnXdgOpen(Utf8ToWide(url)); }
+
+bool ShowInFileManager(const std::wstring& path) {
+  if (ShowItemOverSessionBus(FileUri(WideToUtf8(path)))) return true;
+  return SpawnXdgOpen(ParentFolder(path));
+}
+
+}  // namespace platform
