@@ -34,5 +34,26 @@ TEST(KnownFolders, FollowHomeAndTheXdgVariables) {
   }
 }
 
+TEST(KnownFolders, AreShownWithTheHomeFolderAsATilde) {
+  test::TempFolder root;
+  const std::string home = (root.path() / "ann").string();
+  struct Case {
+    std::optional<std::string> dataHome;
+    std::wstring shown;
+  };
+  const Case cases[] = {
+      {std::nullopt, L"~/.local/share"},
+      {home + "/data", L"~/data"},
+      {home, L"~"},
+      {home + "2/data", root / "ann2/data"},  // beside the home folder, not in it
+      {"/srv/data", L"/srv/data"},
+  };
+  for (const Case& c : cases) {
+    test::ScopedEnv env{{"HOME", home}, {"XDG_DATA_HOME", c.dataHome}};
+    EXPECT_EQ(KnownFolderShownName(KnownFolderId::LocalAppData), c.shown)
+        << c.dataHome.value_or("(unset)");
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -39,9 +39,9 @@ struct TailCase {
 
 TEST(GameLogTail, KeepsTheLastQuarterMebibyteFromItsFirstCompleteLine) {
   const std::string exact = Lines(kLimit);
-  const std::string rest = Lines(kLimit - 64, 'r');
   // One byte over the limit: the tail starts one byte into the first line, which goes.
-  const std::string oneOver = std::string(63, 'a') + "\n" + std::string(1, 'b') + rest;
+  const std::string rest = Lines(kLimit - 63, 'r');
+  const std::string oneOver = std::string(63, 'a') + "\n" + rest;
   ASSERT_EQ(oneOver.size(), kLimit + 1);
   const std::string noLineFeed = "the start\n" + std::string(kLimit + 5000, 'x');
   const std::string longTail = Lines(3 * kLimit + 17);
