@@ -1,0 +1,199 @@
+// The video, controls, readme and game-log panels in the running launcher: what each shows at the
+// default size, a pick on the video panel landing in settings.ini, and "COPY LOG" filling the
+// clipboard. Needs an X display (the test command provides Xvfb).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/locations.h"
+#include "platform/key_store.h"
+#include "support/launcher_window.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Rgb = test::WindowImage::Rgb;
+
+// At the default size (1040 x 660, scale 1) the panel host's child spans x 390..1004 from y 74,
+// and its rows and buttons sit where these constants say.
+constexpr int kPanelLeft = 390;
+constexpr int kPanelWidth = 614;
+constexpr int kComboProbeX = 800;  // inside every selector's drop-down
+constexpr int kFirstRowY = 133;
+
+bool IsHairline(Rgb c) { return c.r < 20 && c.g > 50 && c.b > 60; }  // a combo's border
+bool IsGreen(Rgb c) { return c.r < 60 && c.g > 200 && c.b < 150; }
+bool IsText(Rgb c) { return c.r > 150 && c.g > 150 && c.b > 150; }
+bool IsButtonEdge(Rgb c) { return c.r < 10 && c.g > 110 && c.g < 160 && c.b > 130; }
+
+// The groups of consecutive rows in [y0, y1) that have a pixel the predicate accepts within
+// [x0, x1): lines of text, or the edges of frames.
+std::vector<std::pair<int, int>> Bands(const test::WindowImage& image, int x0, int x1, int y0,
+                                       int y1, bool (*accept)(Rgb)) {
+  std::vector<std::pair<int, int>> bands;
+  for (int y = y0; y < y1; ++y) {
+    bool hit = false;
+    for (int x = x0; x < x1 && !hit; ++x) hit = accept(image.At(x, y));
+    if (!hit) continue;
+    if (!bands.empty() && bands.back().second == y) {
+      bands.back().second = y + 1;
+    } else {
+      bands.push_back({y, y + 1});
+    }
+  }
+  return bands;
+}
+
+// The first x in [x0, x1) on row y that the predicate accepts, or -1.
+int FirstX(const test::WindowImage& image, int y, int x0, int x1, bool (*accept)(Rgb)) {
+  for (int x = x0; x < x1; ++x)
+    if (accept(image.At(x, y))) return x;
+  return -1;
+}
+
+class PanelsWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    fs::create_directories(dataDir());
+  }
+
+  fs::path dataDir() const { return home_.path() / ".local/share/VantrelRecomp"; }
+  fs::path installDir() const { return home_.path() / "Games/VantrelRecomp"; }
+
+  test::LauncherWindow::Env Env(const char* panel) const {
+    return {{"HOME", home_.path().string()},
+            {"XDG_DATA_HOME", std::nullopt},
+            {"XDG_CONFIG_HOME", std::nullopt},
+            {"VNR_UPDATE_API", "https://127.0.0.1:9/latest"},
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"VNR_LAUNCHER_SIZE", std::nullopt},
+            {"VNR_LAUNCHER_PANEL", panel}};
+  }
+
+  // An install the launcher recognises, registered under this test's home, with a game log.
+  void FakeInstall(const std::string& log) {
+    test::WriteText(installDir() / "vantrel.exe", "");
+    test::WriteText(installDir() / "game/default.img", "");
+    test::WriteText(installDir() / "vantrel.log", log);
+    test::ScopedEnv env{{"HOME", home_.path().string()}, {"XDG_CONFIG_HOME", std::nullopt}};
+    ASSERT_TRUE(platform::KeyStoreWrite(core::kRegistryKey, core::kRegistryInstallLocation,
+                                        installDir().wstring()));
+  }
+
+  // The launcher's screenshot of a panel at the default size.
+  test::WindowImage Shot(const char* panel) {
+    const fs::path shot = home_.path() / "shot.bmp";
+    auto env = Env(panel);
+    env["VNR_LAUNCHER_SHOT"] = shot.string();
+    const auto result = test::RunProgram({test::LauncherPath(), "--window"}, env);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    auto image = test::ReadBmp(shot);
+    EXPECT_TRUE(image.has_value());
+    if (image) EXPECT_EQ(image->width, 1040);
+    return image.value_or(test::WindowImage{});
+  }
+
+  test::TempFolder home_;
+};
+
+TEST_F(PanelsWindowTest, TheVideoPanelShowsItsSelectorsAtTheirColumn) {
+  const test::WindowImage image = Shot("video");
+  if (HasFailure()) return;
+  // Each selector is a framed drop-down: two hairlines a row. The panel scrolls, so only the
+  // rows that fit are seen; at this size twelve do.
+  const auto edges = Bands(image, kComboProbeX, kComboProbeX + 1, 110, 480, IsHairline);
+  EXPECT_GE(edges.size(), 24u);
+  // The drop-downs start at 42 % of the rows' width (less the scroll bar), not after the caption.
+  const int left = FirstX(image, kFirstRowY, kPanelLeft, kComboProbeX, IsHairline);
+  EXPECT_GE(left, kPanelLeft + static_cast<int>(0.42 * (kPanelWidth - 14)));
+  EXPECT_LE(left, kPanelLeft + static_cast<int>(0.42 * kPanelWidth) + 1);
+}
+
+TEST_F(PanelsWindowTest, TheControlsPanelShowsItsSixSelectors) {
+  const test::WindowImage image = Shot("controls");
+  if (HasFailure()) return;
+  const auto edges = Bands(image, kComboProbeX, kComboProbeX + 1, 110, 480, IsHairline);
+  EXPECT_EQ(edges.size(), 12u);
+  const int left = FirstX(image, kFirstRowY, kPanelLeft, kComboProbeX, IsHairline);
+  EXPECT_NEAR(left, kPanelLeft + 0.42 * kPanelWidth, 1.5);
+}
+
+TEST_F(PanelsWindowTest, TheReadmeShowsItsSectionsAndPageButtons) {
+  const test::WindowImage image = Shot("readme");
+  if (HasFailure()) return;
+  // Section headings are green; three fit above the buttons at this size.
+  const auto headings = Bands(image, kPanelLeft, kPanelLeft + 300, 120, 440, IsGreen);
+  EXPECT_GE(headings.size(), 3u);
+  // The three page buttons share one line below the text: three framed boxes, so just inside
+  // their top edge a row crosses six upright edges.
+  const auto tops = Bands(image, kPanelLeft + 4, kPanelLeft + 8, 400, 480, IsButtonEdge);
+  ASSERT_FALSE(tops.empty());
+  const int y = tops.front().first + 2;
+  int edges = 0;
+  for (int x = kPanelLeft - 2; x < kPanelLeft + kPanelWidth; ++x)
+    if (IsButtonEdge(image.At(x, y)) && !IsButtonEdge(image.At(x - 1, y))) ++edges;
+  EXPECT_EQ(edges, 6);
+}
+
+TEST_F(PanelsWindowTest, TheGameLogShowsTheLogsEnd) {
+  std::string log;
+  for (int i = 1; i <= 200; ++i) log += "[boot] line " + std::to_string(i) + "\n";
+  log += std::string(90, 'M') + "\n";  // the only line that reaches across the view
+  FakeInstall(log);
+  const test::WindowImage image = Shot("log");
+  if (HasFailure()) return;
+  // Opened on the log, the view follows it to its end: the long last line is in sight, low in
+  // the view.
+  const auto wide = Bands(image, kPanelLeft + 500, kPanelLeft + 560, 120, 440, IsText);
+  // (The subtitle above the view is as wide, but ends above y = 120.)
+  ASSERT_EQ(wide.size(), 1u);
+  EXPECT_GT(wide[0].first, 360);
+}
+
+TEST_F(PanelsWindowTest, APickOnTheVideoPanelIsWrittenToTheSettingsFile) {
+  test::LauncherWindow launcher;
+  std::string error;
+  ASSERT_TRUE(launcher.Start({"--window"}, Env("video"), error)) << error;
+  launcher.Click(kComboProbeX, kFirstRowY);  // "Window": Windowed
+  launcher.Pause(1.0);
+  const auto open = launcher.Grab();
+  ASSERT_TRUE(open.has_value());
+  // The list drops below the row: Windowed, Borderless, Fullscreen.
+  const auto items = Bands(*open, kComboProbeX - 140, kComboProbeX, kFirstRowY + 12,
+                           kFirstRowY + 120, IsText);
+  ASSERT_GE(items.size(), 3u);
+  launcher.Click(kComboProbeX, (items[1].first + items[1].second) / 2);
+  launcher.Click(1040 - 24, 23);  // the close button
+  int code = -1;
+  ASSERT_TRUE(launcher.WaitForExit(60000, code));
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(test::ReadText(dataDir() / "settings.ini"), "[Display]\nMode=borderless\n");
+}
+
+TEST_F(PanelsWindowTest, CopyLogPutsTheLogOnTheClipboard) {
+  const std::string log = "[boot] Vantrel stand-in\n[render] 1280x720 \xC3\xBC\n\n[end]\n";
+  FakeInstall(log);
+  test::LauncherWindow launcher;
+  std::string error;
+  ASSERT_TRUE(launcher.Start({"--window"}, Env("log"), error)) << error;
+  launcher.Click(505, 451);  // "COPY LOG"
+  // The launcher owns the clipboard now and hands it to whoever asks while it runs.
+  const auto pasted = test::RunProgram(
+      {"/usr/bin/timeout", "10", "/usr/bin/xclip", "-selection", "clipboard", "-o", "-t",
+       "UTF8_STRING"},
+      {{"DISPLAY", launcher.display()}});
+  EXPECT_EQ(pasted.exitCode, 0) << pasted.err;
+  EXPECT_EQ(pasted.out, log);
+  launcher.Click(1040 - 24, 23);
+  int code = -1;
+  ASSERT_TRUE(launcher.WaitForExit(60000, code));
+}
+
+}  // namespace
