@@ -30,6 +30,8 @@ constexpr int kFirstRowY = 133;
 bool IsHairline(Rgb c) { return c.r < 20 && c.g > 50 && c.b > 60; }  // a combo's border
 bool IsGreen(Rgb c) { return c.r < 60 && c.g > 200 && c.b < 150; }
 bool IsText(Rgb c) { return c.r > 150 && c.g > 150 && c.b > 150; }
+// A selector's upright edge, fainter than its top and bottom where it falls between pixels.
+bool IsComboEdge(Rgb c) { return c.r < 20 && c.g > 25 && c.b > 35; }
 bool IsButtonEdge(Rgb c) { return c.r < 10 && c.g > 110 && c.g < 160 && c.b > 130; }
 
 // The groups of consecutive rows in [y0, y1) that have a pixel the predicate accepts within
@@ -60,7 +62,8 @@ int FirstX(const test::WindowImage& image, int y, int x0, int x1, bool (*accept)
 class PanelsWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    if (std::getenv("DISPLAY") == nullptr || !test::LauncherWindow::Available())
+      GTEST_SKIP() << "no X display, Xvfb or xdotool";
     fs::create_directories(dataDir());
   }
 
@@ -96,7 +99,9 @@ class PanelsWindowTest : public ::testing::Test {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     auto image = test::ReadBmp(shot);
     EXPECT_TRUE(image.has_value());
-    if (image) EXPECT_EQ(image->width, 1040);
+    if (image) {
+      EXPECT_EQ(image->width, 1040);
+    }
     return image.value_or(test::WindowImage{});
   }
 
@@ -111,7 +116,7 @@ TEST_F(PanelsWindowTest, TheVideoPanelShowsItsSelectorsAtTheirColumn) {
   const auto edges = Bands(image, kComboProbeX, kComboProbeX + 1, 110, 480, IsHairline);
   EXPECT_GE(edges.size(), 24u);
   // The drop-downs start at 42 % of the rows' width (less the scroll bar), not after the caption.
-  const int left = FirstX(image, kFirstRowY, kPanelLeft, kComboProbeX, IsHairline);
+  const int left = FirstX(image, kFirstRowY, kPanelLeft, kComboProbeX, IsComboEdge);
   EXPECT_GE(left, kPanelLeft + static_cast<int>(0.42 * (kPanelWidth - 14)));
   EXPECT_LE(left, kPanelLeft + static_cast<int>(0.42 * kPanelWidth) + 1);
 }
@@ -121,7 +126,7 @@ TEST_F(PanelsWindowTest, TheControlsPanelShowsItsSixSelectors) {
   if (HasFailure()) return;
   const auto edges = Bands(image, kComboProbeX, kComboProbeX + 1, 110, 480, IsHairline);
   EXPECT_EQ(edges.size(), 12u);
-  const int left = FirstX(image, kFirstRowY, kPanelLeft, kComboProbeX, IsHairline);
+  const int left = FirstX(image, kFirstRowY, kPanelLeft, kComboProbeX, IsComboEdge);
   EXPECT_NEAR(left, kPanelLeft + 0.42 * kPanelWidth, 1.5);
 }
 

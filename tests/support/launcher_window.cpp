@@ -45,6 +45,35 @@ int WindowImage::Count(int x0, int y0, int x1, int y1,
   return count;
 }
 
+std::optional<WindowImage> ReadBmp(const fs::path& path) {
+  const std::optional<std::string> bytes = ReadText(path);
+  if (!bytes || bytes->size() < 54 || bytes->compare(0, 2, "BM") != 0) return std::nullopt;
+  const auto byte = [&](size_t at) { return static_cast<unsigned char>((*bytes)[at]); };
+  const auto u32 = [&](size_t at) {
+    return static_cast<std::uint32_t>(byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 |
+                                      static_cast<std::uint32_t>(byte(at + 3)) << 24);
+  };
+  const size_t offset = u32(10);
+  const auto width = static_cast<std::int32_t>(u32(18));
+  const auto height = static_cast<std::int32_t>(u32(22));  // negative: top row first
+  const int bitsPerPixel = byte(28) | byte(29) << 8;
+  if (bitsPerPixel != 32 || width <= 0 || height == 0) return std::nullopt;
+  WindowImage image;
+  image.width = width;
+  image.height = height < 0 ? -height : height;
+  const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+  if (bytes->size() < offset + count * 4) return std::nullopt;
+  image.pixels.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t y = i / static_cast<size_t>(image.width);
+    const size_t row = height < 0 ? y : static_cast<size_t>(image.height) - 1 - y;
+    const size_t at = offset + (row * static_cast<size_t>(image.width) +
+                                i % static_cast<size_t>(image.width)) * 4;
+    image.pixels[i] = {byte(at + 2), byte(at + 1), byte(at)};  // stored blue, green, red
+  }
+  return image;
+}
+
 bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!ready()) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -88,6 +89,9 @@ class LauncherWindow {
   std::string display_;
   std::string window_;  // the X window id, decimal
 };
+
+// The launcher's screenshot (VNR_LAUNCHER_SHOT): a 32-bit BMP; nullopt when it is not one.
+std::optional<WindowImage> ReadBmp(const std::filesystem::path& path);
 
 // Polls until ready returns true or the time is up; returns the last answer.
 bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit);
