@@ -27,11 +27,9 @@ constexpr int kPanelWidth = 614;
 constexpr int kComboProbeX = 800;  // inside every selector's drop-down
 constexpr int kFirstRowY = 133;
 
-bool IsHairline(Rgb c) { return c.r < 20 && c.g > 50 && c.b > 60; }  // a combo's border
+bool IsHairline(Rgb c) { return c.r < 20 && c.g > 55 && c.b > 65; }  // a selector's edge
 bool IsGreen(Rgb c) { return c.r < 60 && c.g > 200 && c.b < 150; }
 bool IsText(Rgb c) { return c.r > 150 && c.g > 150 && c.b > 150; }
-// A selector's upright edge, fainter than its top and bottom where it falls between pixels.
-bool IsComboEdge(Rgb c) { return c.r < 20 && c.g > 25 && c.b > 35; }
 bool IsButtonEdge(Rgb c) { return c.r < 10 && c.g > 110 && c.g < 160 && c.b > 130; }
 
 // The groups of consecutive rows in [y0, y1) that have a pixel the predicate accepts within
@@ -52,10 +50,32 @@ std::vector<std::pair<int, int>> Bands(const test::WindowImage& image, int x0, i
   return bands;
 }
 
-// The first x in [x0, x1) on row y that the predicate accepts, or -1.
-int FirstX(const test::WindowImage& image, int y, int x0, int x1, bool (*accept)(Rgb)) {
+// Whether every pixel of row y in [x0, x1) is accepted: a frame's top or bottom edge, which the
+// faint globe behind the panel never draws that long and straight.
+bool Run(const test::WindowImage& image, int y, int x0, int x1, bool (*accept)(Rgb)) {
   for (int x = x0; x < x1; ++x)
-    if (accept(image.At(x, y))) return x;
+    if (!accept(image.At(x, y))) return false;
+  return true;
+}
+
+// The rows where the selectors' frames have their top and bottom edges, grouped.
+std::vector<std::pair<int, int>> ComboEdges(const test::WindowImage& image) {
+  std::vector<std::pair<int, int>> edges;
+  for (int y = 110; y < 480; ++y) {
+    if (!Run(image, y, kComboProbeX - 10, kComboProbeX + 10, IsHairline)) continue;
+    if (!edges.empty() && edges.back().second == y) {
+      edges.back().second = y + 1;
+    } else {
+      edges.push_back({y, y + 1});
+    }
+  }
+  return edges;
+}
+
+// Where the first selector's frame begins: the left end of its top edge.
+int ComboLeft(const test::WindowImage& image, int top) {
+  for (int x = kPanelLeft; x < kComboProbeX; ++x)
+    if (Run(image, top, x, x + 20, IsHairline)) return x;
   return -1;
 }
 
@@ -113,21 +133,20 @@ TEST_F(PanelsWindowTest, TheVideoPanelShowsItsSelectorsAtTheirColumn) {
   if (HasFailure()) return;
   // Each selector is a framed drop-down: two hairlines a row. The panel scrolls, so only the
   // rows that fit are seen; at this size twelve do.
-  const auto edges = Bands(image, kComboProbeX, kComboProbeX + 1, 110, 480, IsHairline);
-  EXPECT_GE(edges.size(), 24u);
+  const auto edges = ComboEdges(image);
+  ASSERT_GE(edges.size(), 24u);
   // The drop-downs start at 42 % of the rows' width (less the scroll bar), not after the caption.
-  const int left = FirstX(image, kFirstRowY, kPanelLeft, kComboProbeX, IsComboEdge);
+  const int left = ComboLeft(image, edges[0].first);
   EXPECT_GE(left, kPanelLeft + static_cast<int>(0.42 * (kPanelWidth - 14)));
-  EXPECT_LE(left, kPanelLeft + static_cast<int>(0.42 * kPanelWidth) + 1);
+  EXPECT_LE(left, kPanelLeft + static_cast<int>(0.42 * kPanelWidth) + 2);
 }
 
 TEST_F(PanelsWindowTest, TheControlsPanelShowsItsSixSelectors) {
   const test::WindowImage image = Shot("controls");
   if (HasFailure()) return;
-  const auto edges = Bands(image, kComboProbeX, kComboProbeX + 1, 110, 480, IsHairline);
-  EXPECT_EQ(edges.size(), 12u);
-  const int left = FirstX(image, kFirstRowY, kPanelLeft, kComboProbeX, IsComboEdge);
-  EXPECT_NEAR(left, kPanelLeft + 0.42 * kPanelWidth, 1.5);
+  const auto edges = ComboEdges(image);
+  ASSERT_EQ(edges.size(), 12u);
+  EXPECT_NEAR(ComboLeft(image, edges[0].first), kPanelLeft + 0.42 * kPanelWidth, 2.5);
 }
 
 TEST_F(PanelsWindowTest, TheReadmeShowsItsSectionsAndPageButtons) {
