@@ -79,7 +79,7 @@ int ComboLeft(const test::WindowImage& image, int top) {
   return -1;
 }
 
-class PanelsWindowTest : public ::testing::Test {
+class GamePanelsWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr || !test::LauncherWindow::Available())
@@ -128,7 +128,7 @@ class PanelsWindowTest : public ::testing::Test {
   test::TempFolder home_;
 };
 
-TEST_F(PanelsWindowTest, TheVideoPanelShowsItsSelectorsAtTheirColumn) {
+TEST_F(GamePanelsWindowTest, TheVideoPanelShowsItsSelectorsAtTheirColumn) {
   const test::WindowImage image = Shot("video");
   if (HasFailure()) return;
   // Each selector is a framed drop-down: two hairlines a row. The panel scrolls, so only the
@@ -141,7 +141,7 @@ TEST_F(PanelsWindowTest, TheVideoPanelShowsItsSelectorsAtTheirColumn) {
   EXPECT_LE(left, kPanelLeft + static_cast<int>(0.42 * kPanelWidth) + 2);
 }
 
-TEST_F(PanelsWindowTest, TheControlsPanelShowsItsSixSelectors) {
+TEST_F(GamePanelsWindowTest, TheControlsPanelShowsItsSixSelectors) {
   const test::WindowImage image = Shot("controls");
   if (HasFailure()) return;
   const auto edges = ComboEdges(image);
@@ -149,7 +149,7 @@ TEST_F(PanelsWindowTest, TheControlsPanelShowsItsSixSelectors) {
   EXPECT_NEAR(ComboLeft(image, edges[0].first), kPanelLeft + 0.42 * kPanelWidth, 2.5);
 }
 
-TEST_F(PanelsWindowTest, TheReadmeShowsItsSectionsAndPageButtons) {
+TEST_F(GamePanelsWindowTest, TheReadmeShowsItsSectionsAndPageButtons) {
   const test::WindowImage image = Shot("readme");
   if (HasFailure()) return;
   // Section headings are green; three fit above the buttons at this size.
@@ -166,7 +166,7 @@ TEST_F(PanelsWindowTest, TheReadmeShowsItsSectionsAndPageButtons) {
   EXPECT_EQ(edges, 6);
 }
 
-TEST_F(PanelsWindowTest, TheGameLogShowsTheLogsEnd) {
+TEST_F(GamePanelsWindowTest, TheGameLogShowsTheLogsEnd) {
   std::string log;
   for (int i = 1; i <= 200; ++i) log += "[boot] line " + std::to_string(i) + "\n";
   log += std::string(90, 'M') + "\n";  // the only line that reaches across the view
@@ -181,7 +181,7 @@ TEST_F(PanelsWindowTest, TheGameLogShowsTheLogsEnd) {
   EXPECT_GT(wide[0].first, 360);
 }
 
-TEST_F(PanelsWindowTest, APickOnTheVideoPanelIsWrittenToTheSettingsFile) {
+TEST_F(GamePanelsWindowTest, APickOnTheVideoPanelIsWrittenToTheSettingsFile) {
   test::LauncherWindow launcher;
   std::string error;
   ASSERT_TRUE(launcher.Start({"--window"}, Env("video"), error)) << error;
@@ -201,7 +201,7 @@ TEST_F(PanelsWindowTest, APickOnTheVideoPanelIsWrittenToTheSettingsFile) {
   EXPECT_EQ(test::ReadText(dataDir() / "settings.ini"), "[Display]\nMode=borderless\n");
 }
 
-TEST_F(PanelsWindowTest, CopyLogPutsTheLogOnTheClipboard) {
+TEST_F(GamePanelsWindowTest, CopyLogPutsTheLogOnTheClipboard) {
   const std::string log = "[boot] Vantrel stand-in\n[render] 1280x720 \xC3\xBC\n\n[end]\n";
   FakeInstall(log);
   test::LauncherWindow launcher;
