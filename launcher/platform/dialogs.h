@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct SDL_Window;
+
 namespace platform {
 
 // One entry of a picker's file-type list: "Title update (tu*)" / "tu*". The pattern "*.*" stands
@@ -20,6 +22,7 @@ struct PathDialogRequest {
   std::string title;            // UTF-8
   std::wstring initialPath;     // the file (or folder) the picker starts at; may be empty
   std::vector<FileFilter> filters;  // file pickers only; the first is selected
+  SDL_Window* owner = nullptr;  // the window the picker belongs to: it stays above it
 };
 
 // One open picker at a time per object. Dropping it closes a picker that is still open.

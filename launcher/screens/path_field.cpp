@@ -8,6 +8,7 @@
 #include "core/locations.h"
 #include "platform/text.h"
 #include "screens/widgets.h"
+#include "shell/window_control.h"
 
 namespace ui {
 namespace {
@@ -36,6 +37,7 @@ void Browse(const char* label, char* field, bool isFolder,
   if (picker.dialog.IsOpen()) return;
   platform::PathDialogRequest request;
   request.folder = isFolder;
+  request.owner = LauncherWindow();
   if (isFolder) {
     request.title = kFolderPickerTitle;
   } else {

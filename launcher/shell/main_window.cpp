@@ -299,6 +299,8 @@ void StopInstallJob() {
 
 }  // namespace
 
+SDL_Window* LauncherWindow() { return g_window; }
+
 void MinimiseWindow() { SDL_MinimizeWindow(g_window); }
 
 // SDL queues the quit for the main thread.

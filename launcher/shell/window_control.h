@@ -1,7 +1,12 @@
 // What the screens may do to the launcher's own window.
 #pragma once
 
+struct SDL_Window;
+
 namespace ui {
+
+// The launcher's window, for what the system shows on top of it (null before it exists).
+SDL_Window* LauncherWindow();
 
 void MinimiseWindow();
 // Maximised to the work area, or back to the size before.

@@ -46,7 +46,7 @@ PathDialogRequest FolderRequest() {
   return request;
 }
 
-TEST(PickerProgram, ZenityFirstThenKDialogThenNone) {
+TEST(PickerProgram, ZenityFirstThenKDialogThenNothing) {
   test::TempFolder both, kdeOnly, none, notRunnable;
   WritePicker(both.path(), "zenity", "", 0);
   WritePicker(both.path(), "kdialog", "", 0);
@@ -64,7 +64,7 @@ TEST(PickerProgram, ZenityFirstThenKDialogThenNone) {
        Program::Zenity, (both.path() / "zenity").string()},
       {notRunnable.path().string() + ":" + kdeOnly.path().string(), Program::KDialog,
        (kdeOnly.path() / "kdialog").string()},
-      {none.path().string(), Program::None, ""},
+      {none.path().string(), Program::NotFound, ""},
   };
   for (const Case& c : cases) {
     test::ScopedEnv env({{"PATH", c.path}});
@@ -84,6 +84,7 @@ TEST(PickerProgram, IsAskedForTheRightKindOfPick) {
     Program program;
     PathDialogRequest request;
     std::vector<std::string> args;
+    std::uint64_t owner = 0;
   };
   const Case cases[] = {
       {"zenity, a disc", Program::Zenity, DiscRequest(),
@@ -93,6 +94,9 @@ TEST(PickerProgram, IsAskedForTheRightKindOfPick) {
         "--file-filter=Xbox 360 disc image (*.iso) | *.[iI][sS][oO]", "--file-filter=All files | *"}},
       {"zenity, a folder", Program::Zenity, FolderRequest(),
        {"--file-selection", "--directory", "--title=Install Vantrel Recomp in"}},
+      {"zenity, over the launcher", Program::Zenity, FolderRequest(),
+       {"--file-selection", "--directory", "--title=Install Vantrel Recomp in", "--attach=4194311"},
+       4194311},
       {"kdialog, a disc", Program::KDialog, DiscRequest(),
        {"--title", "DISC 1 // DISC IMAGE (.ISO)", "--getopenfilename", "/media/discs/disc 1.iso",
         "*.iso|Xbox 360 disc image (*.iso)\n*|All files"}},
@@ -103,9 +107,12 @@ TEST(PickerProgram, IsAskedForTheRightKindOfPick) {
        {"--title", "Install Vantrel Recomp in", "--getexistingdirectory"}},
       {"kdialog, a folder with a start", Program::KDialog, startedFolder,
        {"--title", "Install Vantrel Recomp in", "--getexistingdirectory", "/home/me/Games"}},
+      {"kdialog, over the launcher", Program::KDialog, FolderRequest(),
+       {"--title", "Install Vantrel Recomp in", "--attach", "4194311", "--getexistingdirectory"},
+       4194311},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(pickers::PickerArguments(c.program, c.request), c.args) << c.name;
+    EXPECT_EQ(pickers::PickerArguments(c.program, c.request, c.owner), c.args) << c.name;
   }
 }
 

@@ -2,6 +2,8 @@
 // and read without waiting so that the launcher's frames go on while the user browses.
 #include "platform/dialogs.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -75,10 +77,11 @@ std::string WithoutBars(std::string text) {
   return text;
 }
 
-std::vector<std::string> ZenityArguments(const PathDialogRequest& request) {
+std::vector<std::string> ZenityArguments(const PathDialogRequest& request, std::uint64_t ownerId) {
   std::vector<std::string> args = {"--file-selection"};
   if (request.folder) args.push_back("--directory");
   args.push_back("--title=" + request.title);
+  if (ownerId != 0) args.push_back("--attach=" + std::to_string(ownerId));
   if (!request.initialPath.empty()) args.push_back("--filename=" + WideToUtf8(request.initialPath));
   if (request.folder) return args;
   for (const FileFilter& filter : request.filters) {
@@ -88,8 +91,9 @@ std::vector<std::string> ZenityArguments(const PathDialogRequest& request) {
   return args;
 }
 
-std::vector<std::string> KDialogArguments(const PathDialogRequest& request) {
+std::vector<std::string> KDialogArguments(const PathDialogRequest& request, std::uint64_t ownerId) {
   std::vector<std::string> args = {"--title", request.title};
+  if (ownerId != 0) args.insert(args.end(), {"--attach", std::to_string(ownerId)});
   const std::string start = WideToUtf8(request.initialPath);
   if (request.folder) {
     args.push_back("--getexistingdirectory");
@@ -108,6 +112,15 @@ std::vector<std::string> KDialogArguments(const PathDialogRequest& request) {
   return args;
 }
 
+// The X window behind an SDL window; 0 when there is none (another display server, or no window).
+std::uint64_t X11WindowOf(SDL_Window* window) {
+  if (window == nullptr) return 0;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return 0;
+  return static_cast<std::uint64_t>(info.info.x11.window);
+}
+
 }  // namespace
 
 Program FindPickerProgram(std::string& path) {
@@ -115,14 +128,15 @@ Program FindPickerProgram(std::string& path) {
   if (!path.empty()) return Program::Zenity;
   path = FindOnPath("kdialog");
   if (!path.empty()) return Program::KDialog;
-  return Program::None;
+  return Program::NotFound;
 }
 
-std::vector<std::string> PickerArguments(Program program, const PathDialogRequest& request) {
+std::vector<std::string> PickerArguments(Program program, const PathDialogRequest& request,
+                                         std::uint64_t ownerId) {
   switch (program) {
-    case Program::Zenity: return ZenityArguments(request);
-    case Program::KDialog: return KDialogArguments(request);
-    case Program::None: break;
+    case Program::Zenity: return ZenityArguments(request, ownerId);
+    case Program::KDialog: return KDialogArguments(request, ownerId);
+    case Program::NotFound: break;
   }
   return {};
 }
@@ -175,9 +189,10 @@ bool PathDialog::Start(const PathDialogRequest& request) {
   if (open_ != nullptr) return false;
   std::string program;
   const pickers::Program kind = pickers::FindPickerProgram(program);
-  if (kind == pickers::Program::None) return false;
+  if (kind == pickers::Program::NotFound) return false;
 
-  std::vector<std::string> args = pickers::PickerArguments(kind, request);
+  std::vector<std::string> args =
+      pickers::PickerArguments(kind, request, pickers::X11WindowOf(request.owner));
   args.insert(args.begin(), program);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
