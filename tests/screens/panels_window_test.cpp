@@ -201,7 +201,7 @@ TEST_F(PanelWindowDrivenTest, InstallTypedInAbortedDuringTheCopyThenRunToTheEnd)
   // Thousands of small files make a copy that lasts long enough to be interrupted.
   const fs::path discs = root_.path() / "d";
   const auto made = test::RunProgram({test::ToolPath("vnr-testdata"), "demo", "--out",
-                                      discs.string(), "--size-mib", "64", "--files", "6000",
+                                      discs.string(), "--size-mib", "64", "--files", "12000",
                                       "--hd-packages", "1"});
   ASSERT_EQ(made.exitCode, 0) << made.err;
   // The folder picker answers with a folder that is no install: the product folder is added.
@@ -250,8 +250,9 @@ TEST_F(PanelWindowDrivenTest, InstallTypedInAbortedDuringTheCopyThenRunToTheEnd)
   };
   ASSERT_TRUE(test::WaitUntil(copying, std::chrono::seconds(120))) << "the install never copied";
   window.ClickInPlace();
-  EXPECT_TRUE(test::WaitUntil([&] { return !fs::exists(games); }, std::chrono::seconds(60)))
-      << "the aborted install left its folder behind";
+  ASSERT_TRUE(test::WaitUntil([&] { return !fs::exists(games); }, std::chrono::seconds(120)))
+      << "the aborted install left its folder behind"
+      << (fs::exists(installDir / "version.txt") ? " (it ran to its end)" : "");
   std::error_code ec;
   for (const auto& item : fs::recursive_directory_iterator(root_.path() / "tmp", ec)) {
     EXPECT_FALSE(item.is_regular_file()) << item.path() << " left behind";
