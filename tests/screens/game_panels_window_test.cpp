@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -186,12 +187,18 @@ TEST_F(GamePanelsWindowTest, APickOnTheVideoPanelIsWrittenToTheSettingsFile) {
   std::string error;
   ASSERT_TRUE(launcher.Start({"--window"}, Env("video"), error)) << error;
   launcher.Click(kComboProbeX, kFirstRowY);  // "Window": Windowed
-  launcher.Pause(1.0);
-  const auto open = launcher.Grab();
-  ASSERT_TRUE(open.has_value());
-  // The list drops below the row: Windowed, Borderless, Fullscreen.
-  const auto items = Bands(*open, kComboProbeX - 140, kComboProbeX, kFirstRowY + 12,
-                           kFirstRowY + 120, IsText);
+  // The list drops below the row: Windowed, Borderless, Fullscreen (a busy machine may take a
+  // few frames to show it).
+  std::vector<std::pair<int, int>> items;
+  test::WaitUntil(
+      [&] {
+        const auto open = launcher.Grab();
+        if (open)
+          items = Bands(*open, kComboProbeX - 140, kComboProbeX, kFirstRowY + 12,
+                        kFirstRowY + 120, IsText);
+        return items.size() >= 3;
+      },
+      std::chrono::seconds(15));
   ASSERT_GE(items.size(), 3u);
   launcher.Click(kComboProbeX, (items[1].first + items[1].second) / 2);
   launcher.Click(1040 - 24, 23);  // the close button
@@ -208,11 +215,17 @@ TEST_F(GamePanelsWindowTest, CopyLogPutsTheLogOnTheClipboard) {
   std::string error;
   ASSERT_TRUE(launcher.Start({"--window"}, Env("log"), error)) << error;
   launcher.Click(505, 451);  // "COPY LOG"
-  // The launcher owns the clipboard now and hands it to whoever asks while it runs.
-  const auto pasted = test::RunProgram(
-      {"/usr/bin/timeout", "10", "/usr/bin/xclip", "-selection", "clipboard", "-o", "-t",
-       "UTF8_STRING"},
-      {{"DISPLAY", launcher.display()}});
+  // The launcher owns the clipboard once the click's frame has run, and hands the text to
+  // whoever asks while it runs.
+  test::ProgramResult pasted;
+  test::WaitUntil(
+      [&] {
+        pasted = test::RunProgram({"/usr/bin/timeout", "10", "/usr/bin/xclip", "-selection",
+                                   "clipboard", "-o", "-t", "UTF8_STRING"},
+                                  {{"DISPLAY", launcher.display()}});
+        return pasted.exitCode == 0;
+      },
+      std::chrono::seconds(15));
   EXPECT_EQ(pasted.exitCode, 0) << pasted.err;
   EXPECT_EQ(pasted.out, log);
   launcher.Click(1040 - 24, 23);
