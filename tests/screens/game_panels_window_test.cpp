@@ -208,8 +208,9 @@ TEST_F(GamePanelsWindowTest, APickOnTheVideoPanelIsWrittenToTheSettingsFile) {
   EXPECT_EQ(test::ReadText(dataDir() / "settings.ini"), "[Display]\nMode=borderless\n");
 }
 
-TEST_F(GamePanelsWindowTest, CopyLogPutsTheLogOnTheClipboard) {
-  const std::string log = "[boot] Vantrel stand-in\n[render] 1280x720 \xC3\xBC\n\n[end]\n";
+TEST_F(GamePanelsWindowTest, CopyLogFillsTheClipboardAndRefreshFollowsTheNewEnd) {
+  std::string log = "[boot] Vantrel stand-in\n[render] 1280x720 \xC3\xBC\n\n";
+  for (int i = 1; i <= 120; ++i) log += "[frame] " + std::to_string(i) + "\n";
   FakeInstall(log);
   test::LauncherWindow launcher;
   std::string error;
@@ -227,7 +228,23 @@ TEST_F(GamePanelsWindowTest, CopyLogPutsTheLogOnTheClipboard) {
       },
       std::chrono::seconds(15));
   EXPECT_EQ(pasted.exitCode, 0) << pasted.err;
-  EXPECT_EQ(pasted.out, log);
+  EXPECT_TRUE(pasted.out == log) << pasted.out.substr(0, 200);
+
+  // The game writes on; "REFRESH" brings the new lines and the view follows them to the end,
+  // where the long new last line shows low in the view.
+  test::WriteText(installDir() / "vantrel.log", log + std::string(90, 'M') + "\n");
+  launcher.Click(424, 451);  // "REFRESH"
+  std::vector<std::pair<int, int>> wide;
+  test::WaitUntil(
+      [&] {
+        const auto image = launcher.Grab();
+        if (image) wide = Bands(*image, kPanelLeft + 500, kPanelLeft + 560, 120, 440, IsText);
+        return wide.size() == 1;
+      },
+      std::chrono::seconds(15));
+  ASSERT_EQ(wide.size(), 1u);
+  EXPECT_GT(wide[0].first, 360);
+
   launcher.Click(1040 - 24, 23);
   int code = -1;
   ASSERT_TRUE(launcher.WaitForExit(60000, code));
