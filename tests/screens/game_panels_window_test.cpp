@@ -186,19 +186,25 @@ TEST_F(GamePanelsWindowTest, APickOnTheVideoPanelIsWrittenToTheSettingsFile) {
   test::LauncherWindow launcher;
   std::string error;
   ASSERT_TRUE(launcher.Start({"--window"}, Env("video"), error)) << error;
+  // Below the row the closed selectors show their choices; the opened list covers them with its
+  // own: Windowed, Borderless, Fullscreen (a busy machine may take a few frames to show it).
+  const auto textBelow = [](const test::WindowImage& image) {
+    return Bands(image, kComboProbeX - 140, kComboProbeX, kFirstRowY + 12, kFirstRowY + 120,
+                 IsText);
+  };
+  const auto closed = launcher.Grab();
+  ASSERT_TRUE(closed.has_value());
+  const auto before = textBelow(*closed);
   launcher.Click(kComboProbeX, kFirstRowY);  // "Window": Windowed
-  // The list drops below the row: Windowed, Borderless, Fullscreen (a busy machine may take a
-  // few frames to show it).
   std::vector<std::pair<int, int>> items;
   test::WaitUntil(
       [&] {
         const auto open = launcher.Grab();
-        if (open)
-          items = Bands(*open, kComboProbeX - 140, kComboProbeX, kFirstRowY + 12,
-                        kFirstRowY + 120, IsText);
-        return items.size() >= 3;
+        if (open) items = textBelow(*open);
+        return items != before && items.size() >= 3;
       },
       std::chrono::seconds(15));
+  ASSERT_NE(items, before);
   ASSERT_GE(items.size(), 3u);
   launcher.Click(kComboProbeX, (items[1].first + items[1].second) / 2);
   launcher.Click(1040 - 24, 23);  // the close button
