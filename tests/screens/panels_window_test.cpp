@@ -40,13 +40,18 @@ struct Box {
   int CentreY() const { return (y0 + y1) / 2; }
 };
 
-// The border of a neutral button (cyan at half strength on the dark ground): "BROWSE".
-bool IsNeutralButtonBorder(Rgb c) { return c.r < 30 && c.g > 110 && c.g < 165 && c.b > 125 && c.b < 180; }
+// The border of a neutral button (cyan at half strength on the dark ground, a little brighter
+// where the faded globe runs behind it): "BROWSE".
+bool IsNeutralButtonBorder(Rgb c) {
+  return c.r < 40 && c.g > 110 && c.g < 200 && c.b > 125 && c.b < 215;
+}
 // The border of a green button, bright when enabled, dimmer when not.
 bool IsGreenBorder(Rgb c) { return c.r < 80 && c.g > 120 && c.g > c.b + 50; }
 bool IsBrightGreen(Rgb c) { return c.r < 80 && c.g > 220 && c.b < 160; }
-// A child window's border (cyan at low strength): the notes box.
-bool IsChildBorder(Rgb c) { return c.r < 30 && c.g > 50 && c.g < 100 && c.b > 60 && c.b < 115; }
+// A child window's border (cyan at low strength, brighter over the globe): the notes box.
+bool IsChildBorder(Rgb c) {
+  return c.r < 40 && c.g > 50 && c.g < 135 && c.b > 60 && c.b < 150 && c.b > c.g;
+}
 bool IsBrightText(Rgb c) { return c.r > 150 && c.g > 150 && c.b > 150; }
 
 // Rectangles outlined in the panel: a run of at least minWidth accepted pixels on one row,
@@ -54,7 +59,7 @@ bool IsBrightText(Rgb c) { return c.r > 150 && c.g > 150 && c.b > 150; }
 // The faded globe behind the panels may cross a border: a run bridges a few other pixels.
 std::vector<Box> OutlinedBoxes(const WindowImage& image, const std::function<bool(Rgb)>& accept,
                                int minWidth, int minHeight = 10, int maxHeight = 60) {
-  constexpr int kMaxGap = 3;
+  constexpr int kMaxGap = 6;
   struct Run {
     int x0, x1, y;
   };
