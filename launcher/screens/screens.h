@@ -2,10 +2,16 @@
 // (main view) and the six panels (the panel host). ui::DrawFrame calls them in frame order.
 #pragma once
 
+#include <string>
+
 namespace ui {
 
 // The deck in the left column, with its input; returns its right edge in screen pixels.
 float DrawCommandDeck();
+// What a command slot (0 to 5) shows as its label.
+std::string SlotLabel(int slot);
+// Runs a command slot's action, as a click on it does.
+void Dispatch(int slot);
 
 // The globe in the main view rectangle of FrameLayout, under a clip rectangle that the frame
 // pushes and pops: interactive with its overlays on the home screen, faded behind panels.

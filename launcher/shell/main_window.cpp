@@ -50,6 +50,10 @@ constexpr float kClear[3] = {2 / 255.0f, 5 / 255.0f, 9 / 255.0f};
 
 SDL_Window* g_window = nullptr;
 Gamepad g_gamepad;
+// The controller subsystem was started by the launcher (and is its to stop).
+bool g_padSubsystemOurs = false;
+// ReleaseGamepad stopped that subsystem.
+bool g_padReleased = false;
 
 struct StartOptions {
   std::string shotPath;  // screenshot mode when not empty
@@ -318,6 +322,20 @@ void ToggleMaximiseWindow() {
   }
 }
 
+void ReleaseGamepad() {
+  g_gamepad.Close();
+  if (!g_padSubsystemOurs) return;
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  g_padSubsystemOurs = false;
+  g_padReleased = true;
+}
+
+void ReclaimGamepad() {
+  if (!g_padReleased) return;
+  g_padReleased = false;
+  g_padSubsystemOurs = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
 bool IsWindowMaximised() {
   return g_window != nullptr && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MAXIMIZED) != 0;
 }
@@ -369,7 +387,8 @@ int Main(const std::wstring& updateDir, bool play) {
   io.IniFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // without it, only the gamepad is missing
+  // Without it, only the gamepad is missing.
+  g_padSubsystemOurs = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   ImGui_ImplSDL2_InitForOpenGL(g_window, context);
   if (!ImGui_ImplOpenGL3_Init("#version 130")) {
     ImGui_ImplSDL2_Shutdown();

@@ -16,4 +16,9 @@ bool IsWindowMaximised();
 // program closes the launcher this way).
 void PostQuit();
 
+// Lets go of the game controller (and of the controller subsystem, when the launcher started it)
+// so that the game can take it; ReclaimGamepad undoes that when the game did not start.
+void ReleaseGamepad();
+void ReclaimGamepad();
+
 }  // namespace ui

@@ -1,0 +1,357 @@
+// The command deck in the left column: six command slots that start the game, open the panels,
+// verify the install and exit, with labels the user can rename in place.
+//
+//   Frame     title and hint, rules, the six slots, the active slot and "RESET DEFAULTS"
+//   Slot      button (or input while relabelling), gradient, cut outline, accent bar, tag,
+//             label, chevron
+//   Dispatch  console line, globe marker, sound, then the slot's action
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "core/locations.h"
+#include "ops/launch.h"
+#include "ops/verify.h"
+#include "platform/text.h"
+#include "screens/command_deck_geometry.h"
+#include "screens/screens.h"
+#include "screens/widgets.h"
+#include "settings/launcher_prefs_ui.h"
+#include "shell/launcher_state.h"
+#include "shell/sound_cues.h"
+#include "shell/window_control.h"
+
+namespace ui {
+namespace {
+
+constexpr float kHeaderHeight = 46;
+constexpr float kFooterHeight = 30;
+constexpr Color kDeckFill = 0xDB1D1107;
+constexpr Color kHairline = 0x47FFE500;
+// Slot 06's tag reads as a warmer red than its accent.
+constexpr Color kExitTag = 0xFF727BFF;
+// The one slot that ends the launcher.
+constexpr int kExitSlot = 5;
+// The label input's buffer: 26 characters and the terminating zero.
+constexpr size_t kLabelInputBytes = 27;
+
+struct Slot {
+  const char* tag;
+  Color accent;
+  int marker;  // the globe marker that the slot turns to
+};
+
+constexpr std::array<Slot, core::kSlotCount> kSlots = {{
+    {"SLOT 01", ColGreen, 4},
+    {"SLOT 02", ColCyan, 0},
+    {"SLOT 03", ColCyan, 1},
+    {"SLOT 04", ColCyan, 2},
+    {"SLOT 05", ColCyan, 3},
+    {"SLOT 06", ColRed, 4},
+}};
+
+struct DeckState {
+  bool editMode = false;
+  int editingSlot = -1;  // the slot relabelled after a double-click
+  int activeSlot = -1;   // the last slot dispatched
+  int hoveredSlot = -1;  // as of the previous frame, for the tick
+};
+
+DeckState g_deck;
+
+const Slot& SlotAt(int slot) { return kSlots.at(static_cast<size_t>(slot)); }
+
+char* LabelBuffer(int slot) { return slot_labels.at(static_cast<size_t>(slot)).data(); }
+
+bool Installed() { return !State.install_dir.empty(); }
+
+void Text(ImDrawList* list, ImFont* font, ImVec2 pos, Color color, std::string_view text) {
+  list->AddText(font, font->FontSize, pos, color, text.data(), text.data() + text.size());
+}
+
+// --- Dispatch -------------------------------------------------------------------------------
+
+void LaunchFromDeck() {
+  if (!Installed()) {
+    AddConsoleLine("The game is not installed yet: set it up from your discs first.", ColAmber);
+    State.current_screen = Screen::Install;
+    return;
+  }
+  if (State.job_busy.load()) {
+    AddConsoleLine("Wait for the current operation to finish.", ColAmber);
+    return;
+  }
+  // The game opens the controller itself and must not find it held by the launcher.
+  ReleaseGamepad();
+  if (!core::LaunchGame(State.install_dir)) {
+    ReclaimGamepad();  // the launcher stays open, so its controller keeps working
+    AddConsoleLine("Could not start vantrel.exe.", ColAmber);
+    return;
+  }
+  State.status_text = "MISSION LAUNCHED // HANDING OFF TO VANTREL.EXE";
+  State.status_color = ColGreen;
+  AddConsoleLine("Game started: " +
+                     platform::WideToUtf8(State.install_dir + platform::NativePath(L"/vantrel.exe")),
+                 ColGreen);
+  State.quit_requested = true;
+}
+
+void OpenInstallOrUpdate() {
+  if (!Installed()) {
+    State.current_screen = Screen::Install;
+    return;
+  }
+  State.current_screen = Screen::Update;
+  // A finished check is repeated; one still running will answer on its own.
+  if (State.release_checked.load() == 1) StartReleaseCheck();
+}
+
+void VerifyFromDeck() {
+  if (!Installed()) {
+    AddConsoleLine("Nothing to verify: the game is not installed.", ColAmber);
+    return;
+  }
+  const std::wstring dir = State.install_dir;
+  StartJob("verify", [dir] { core::VerifyInstall(dir); });
+}
+
+// --- Labels ---------------------------------------------------------------------------------
+
+void CommitLabel(int slot) {
+  CommitSlotLabel(slot);
+  AddConsoleLine(std::string("Renamed [") + SlotAt(slot).tag + "] -> \"" + LabelBuffer(slot) + "\"",
+                 ColAmber);
+}
+
+void ResetLabels() {
+  for (int slot = 0; slot < core::kSlotCount; ++slot) {
+    core::SetSlotLabel(slot_labels.at(static_cast<size_t>(slot)), core::DefaultSlotLabel(slot));
+    CommitSlotLabel(slot);
+  }
+  g_deck.editMode = false;
+  g_deck.editingSlot = -1;
+  SoundClick();
+  AddConsoleLine("Command deck labels restored to factory defaults.", ColConsole);
+}
+
+// The label input over the slot's buffer: Enter commits (and ends edit mode), and so does leaving
+// the input of a slot opened by a double-click; Escape there first puts the old text back.
+void DrawLabelInput(int slot, ImVec2 pos, float width) {
+  const bool editingThis = g_deck.editingSlot == slot;
+  ImGui::SetCursorScreenPos(pos);
+  ImGui::SetNextItemWidth(width);
+  ImGui::PushStyleColor(ImGuiCol_Text, ColAmber);
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, 0xF20F0802);
+  ImGui::PushStyleColor(ImGuiCol_Border, ColAmber);
+  if (editingThis && !ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
+  const bool enter = ImGui::InputText(
+      "##lbl", LabelBuffer(slot), kLabelInputBytes,
+      ImGuiInputTextFlags_CharsUppercase | ImGuiInputTextFlags_EnterReturnsTrue);
+  const bool left = ImGui::IsItemDeactivated();
+  ImGui::PopStyleColor(3);
+
+  if (enter || (editingThis && left)) {
+    CommitLabel(slot);
+    if (g_deck.editingSlot == slot) g_deck.editingSlot = -1;
+    if (enter && g_deck.editMode) g_deck.editMode = false;
+  }
+  // Escape on a slot marked for relabelling whose input never took the keys: drop every edit.
+  if (g_deck.editingSlot == slot && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), true)) {
+    LoadLauncherPreferences();
+    g_deck.editingSlot = -1;
+  }
+}
+
+// --- Drawing --------------------------------------------------------------------------------
+
+// An invisible button that also reads as hovered while keyboard or gamepad navigation rests on it.
+bool SlotButton(ImVec2 pos, ImVec2 size, bool& hovered) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const ImGuiID id = window->GetID("##slot");
+  const ImRect box(pos, ImVec2(pos.x + size.x, pos.y + size.y));
+  ImGui::SetCursorScreenPos(pos);
+  ImGui::ItemSize(size);
+  hovered = false;
+  if (!ImGui::ItemAdd(box, id)) return false;
+  bool held = false;
+  return ImGui::ButtonBehavior(box, id, &hovered, &held, 0);
+}
+
+void DrawSlotOutline(ImDrawList* list, ImVec2 min, ImVec2 max, Color color) {
+  const float cut = Px(10);
+  const ImVec2 points[6] = {
+      {min.x + cut, min.y}, {max.x, min.y}, {max.x, max.y - cut},
+      {max.x - cut, max.y}, {min.x, max.y}, {min.x, min.y + cut},
+  };
+  list->AddPolyline(points, 6, color, ImDrawFlags_Closed, 1.0f);
+}
+
+Color SlotLeftColor(int slot, bool hovered, bool active) {
+  if (active) return 0x3366FF00;
+  if (!hovered) return 0x17FFE500;
+  if (slot == 0) return 0x2E66FF00;
+  if (slot == kExitSlot) return 0x29303BFF;
+  return 0x38FFE500;
+}
+
+// Draws one slot at (x, y) and returns whether it was hovered.
+bool DrawSlot(int slot, float x, float y, float w, float h) {
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const Slot& info = SlotAt(slot);
+  const bool editing = g_deck.editMode || g_deck.editingSlot == slot;
+  bool hovered = false;
+  bool clicked = false;
+  if (editing) {
+    ImGui::SetCursorScreenPos(ImVec2(x, y));
+    ImGui::Dummy(ImVec2(w, h));
+  } else {
+    clicked = SlotButton(ImVec2(x, y), ImVec2(w, h), hovered);
+    if (slot == 0) ImGui::SetItemDefaultFocus();
+    if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+      g_deck.editingSlot = slot;
+      clicked = false;
+    }
+  }
+  const bool active = g_deck.activeSlot == slot;
+
+  const float s = hovered ? Px(3) : 0;
+  const ImVec2 min(x + s, y);
+  const ImVec2 max(x + w + s, y + h);
+  list->AddRectFilledMultiColor(ImVec2(min.x + 1, min.y + 1), ImVec2(max.x - 1, max.y - 1),
+                                SlotLeftColor(slot, hovered, active),
+                                hovered || active ? 0xF52E1C0A : 0xEB211307,
+                                hovered || active ? 0xF52E1C0A : 0xEB211307,
+                                SlotLeftColor(slot, hovered, active));
+  DrawSlotOutline(list, min, max, hovered ? info.accent : active ? ColGreen : 0x57FFE500);
+  list->AddRectFilled(min, ImVec2(min.x + Px(3), max.y), info.accent);
+
+  const float mid = y + h / 2;
+  ImFont* hud = State.FontHud;
+  SpacedText(hud, ImVec2(min.x + Px(14), mid - hud->FontSize - Px(1)),
+             slot == kExitSlot ? kExitTag : info.accent, std::string("[") + info.tag + "]", 0.6f);
+
+  const ImVec2 labelPos(min.x + Px(14), mid + Px(1));
+  ImFont* label = State.FontLabel;
+  if (editing) {
+    ImGui::PushFont(label);
+    DrawLabelInput(slot, labelPos, w - Px(46));
+    ImGui::PopFont();
+  } else {
+    const std::string shown =
+        ShortenLabel(SlotLabel(slot), w - Px(50), Px(1.1f),
+                     [label](std::string_view text) { return TextWidth(label, text); });
+    SpacedText(label, labelPos, ColWhite, shown, 1.1f);
+  }
+
+  const ImVec2 anchor(max.x - Px(16) + (hovered ? Px(2) : 0), mid);
+  list->AddTriangleFilled(ImVec2(anchor.x - Px(4.5f), anchor.y - Px(5.4f)),
+                          ImVec2(anchor.x - Px(4.5f), anchor.y + Px(5.4f)),
+                          ImVec2(anchor.x + Px(5.4f), anchor.y), hovered ? ColCyan : ColMuted);
+
+  if (clicked) Dispatch(slot);
+  return hovered;
+}
+
+void DrawDeckTitle(ImDrawList* list, float top, float left, float right, float deckWidth) {
+  ImFont* hud = State.FontHud;
+  const char* title = "// COMMAND DECK [06]";
+  SpacedText(hud, ImVec2(left, top), ColCyan, title, 1);
+  const char* hint = g_deck.editMode ? "TYPE NEW LABELS" : "DBL-CLICK TO RENAME";
+  const float hintWidth = TextWidth(hud, hint);
+  if (DeckHintFits(deckWidth, TextWidth(hud, title), hintWidth, State.ui_scale)) {
+    Text(list, hud, ImVec2(right - hintWidth, top), g_deck.editMode ? ColAmber : ColMuted, hint);
+  }
+}
+
+void DrawDeckFooter(ImDrawList* list, float top, float left, float right) {
+  ImFont* hud = State.FontHud;
+  char active[32];
+  if (g_deck.activeSlot < 0) {
+    std::snprintf(active, sizeof active, "ACTIVE SLOT: NONE");
+  } else {
+    std::snprintf(active, sizeof active, "ACTIVE SLOT: 0%d", g_deck.activeSlot + 1);
+  }
+  Text(list, hud, ImVec2(left, top), ColMuted, active);
+
+  const char* reset = "RESET DEFAULTS";
+  const float width = TextWidth(hud, reset);
+  const ImVec2 pos(right - width, top);
+  ImGui::SetCursorScreenPos(pos);
+  const bool clicked = ImGui::InvisibleButton("##reset", ImVec2(width, hud->FontSize + 2));
+  const Color color = ImGui::IsItemHovered() ? ColAmber : ColCyan;
+  Text(list, hud, pos, color, reset);
+  const float underline = top + hud->FontSize + 1;
+  list->AddLine(ImVec2(pos.x, underline), ImVec2(pos.x + width, underline), color, 1.0f);
+  if (clicked) ResetLabels();
+}
+
+}  // namespace
+
+std::string SlotLabel(int slot) {
+  return DisplayedSlotLabel(slot, LabelBuffer(slot), Installed());
+}
+
+void Dispatch(int slot) {
+  const Slot& info = SlotAt(slot);
+  g_deck.activeSlot = slot;
+  SelectGlobeMarker(info.marker);
+  if (slot == kExitSlot) {
+    SoundFall();
+  } else {
+    SoundClick();
+  }
+  AddConsoleLine(std::string("DISPATCH [") + info.tag + "] :: \"" + SlotLabel(slot) + "\"", ColCyan);
+  switch (slot) {
+    case 0: LaunchFromDeck(); break;
+    case 1: OpenInstallOrUpdate(); break;
+    case 2: State.current_screen = Screen::Video; break;
+    case 3: State.current_screen = Screen::Controls; break;
+    case 4: VerifyFromDeck(); break;
+    case kExitSlot: State.quit_requested = true; break;
+    default: break;
+  }
+}
+
+bool LabelEditMode() { return g_deck.editMode; }
+
+void SetLabelEditMode(bool on) {
+  g_deck.editMode = on;
+  g_deck.editingSlot = -1;
+}
+
+float DrawCommandDeck() {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const float deckWidth = DeckWidth(display.x, State.ui_scale);
+  const float top = Px(kHeaderHeight + 14);
+  const float bottom = display.y - Px(kFooterHeight + 14);
+  const float deckLeft = Px(18);
+  const float deckRight = deckLeft + deckWidth;
+  const float left = Px(30);
+  const float right = deckRight - Px(12);
+  ImDrawList* list = ImGui::GetWindowDrawList();
+
+  ChamferedFrame(list, ImVec2(deckLeft, top), ImVec2(deckRight, bottom), 0, Px(12), 0, Px(12),
+                 kDeckFill, kHairline);
+  DrawDeckTitle(list, top + Px(10), left, right, deckWidth);
+  list->AddLine(ImVec2(left, top + Px(28)), ImVec2(right, top + Px(28)), 0x2EFFE500, 1.0f);
+  list->AddLine(ImVec2(left, bottom - Px(24)), ImVec2(right, bottom - Px(24)), 0x26FFE500, 1.0f);
+
+  const SlotColumn column = LayOutSlots(top + Px(36), bottom - Px(24 + 8), State.ui_scale);
+  int hovered = -1;
+  for (int slot = 0; slot < core::kSlotCount; ++slot) {
+    ImGui::PushID(slot);
+    const float y = column.top + static_cast<float>(slot) * column.step;
+    if (DrawSlot(slot, left, y, right - left, column.height)) hovered = slot;
+    ImGui::PopID();
+  }
+  if (hovered != -1 && hovered != g_deck.hoveredSlot) SoundTick();
+  g_deck.hoveredSlot = hovered;
+
+  DrawDeckFooter(list, bottom - Px(24 - 6), left, right);
+  return deckRight;
+}
+
+}  // namespace ui

@@ -1,0 +1,364 @@
+// The command deck driven frame by frame through ImGui without a window: clicks, double-clicks,
+// typing and keys go in as ImGui input, and the labels, launcher.ini, the console, the sounds and
+// the screen come out. Also the dispatch table, called directly.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "screens/command_deck_geometry.h"
+#include "screens/frame.h"
+#include "screens/screens.h"
+#include "settings/launcher_prefs_ui.h"
+#include "shell/fonts_theme.h"
+#include "shell/launcher_state.h"
+#include "shell/sound_cues.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<ui::Cue> g_played;
+
+void RecordCue(ui::Cue cue, const std::vector<std::uint8_t>&) { g_played.push_back(cue); }
+
+constexpr float kWidth = 1040;
+constexpr float kHeight = 660;
+
+// Where slot i sits in a 1040 x 660 frame at scale 1.
+ImVec2 SlotCentre(int slot) {
+  const ui::SlotColumn column = ui::LayOutSlots(60 + 36, kHeight - 44 - 32, 1);
+  const float width = ui::DeckWidth(kWidth, 1) - 24;
+  return ImVec2(30 + width / 2, column.top + static_cast<float>(slot) * column.step + column.height / 2);
+}
+
+class CommandDeckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(kWidth, kHeight);
+    for (int key = 0; key < ImGuiKey_COUNT; ++key) io.KeyMap[key] = key;
+    ui::State.ui_scale = 1;
+    ui::BuildFonts();
+    ui::ApplyTheme();
+    unsigned char* pixels = nullptr;
+    int w = 0;
+    int h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+
+    ui::State.console_lines.clear();
+    ui::State.current_screen = ui::Screen::Home;
+    ui::State.quit_requested = false;
+    ui::State.install_dir.clear();
+    ui::State.release_checked.store(1);
+    ui::State.sfx_enabled = true;
+    ui::SetLabelEditMode(false);
+    ui::LoadLauncherPreferences();
+    ui::State.sfx_enabled = true;
+    ui::SetCuePlayer(RecordCue);
+    g_played.clear();
+    Frames(2);
+  }
+
+  void TearDown() override { ImGui::DestroyContext(); }
+
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      ImGui::GetIO().DeltaTime = 1.0f / 60;
+      ImGui::NewFrame();
+      ui::DrawFrame();
+      ImGui::Render();
+    }
+  }
+
+  void MoveTo(ImVec2 point) {
+    ImGui::GetIO().MousePos = point;
+    Frames(1);
+  }
+
+  void Click(ImVec2 point) {
+    MoveTo(point);
+    ImGui::GetIO().MouseDown[0] = true;
+    Frames(1);
+    ImGui::GetIO().MouseDown[0] = false;
+    Frames(1);
+  }
+
+  void DoubleClick(ImVec2 point) {
+    Click(point);
+    ImGui::GetIO().MouseDown[0] = true;
+    Frames(1);
+    ImGui::GetIO().MouseDown[0] = false;
+    Frames(2);
+  }
+
+  void Type(const std::string& text) {
+    for (const char c : text) ImGui::GetIO().AddInputCharacter(static_cast<unsigned char>(c));
+    Frames(1);
+  }
+
+  void Press(ImGuiKey key) {
+    ImGui::GetIO().KeysDown[key] = true;
+    Frames(1);
+    ImGui::GetIO().KeysDown[key] = false;
+    Frames(1);
+  }
+
+  static std::string Label(int slot) { return ui::slot_labels.at(static_cast<size_t>(slot)).data(); }
+
+  std::string LauncherIni() const {
+    return test::ReadText(home_.path() / ".local/share/VantrelRecomp/launcher.ini").value_or("");
+  }
+
+  bool HasLine(const std::string& text, ui::Color color) const {
+    for (const ui::ConsoleLine& line : ui::State.console_lines) {
+      if (line.text == text && line.color == color) return true;
+    }
+    return false;
+  }
+
+  std::string Console() const {
+    std::string all;
+    for (const ui::ConsoleLine& line : ui::State.console_lines) all += line.text + "\n";
+    return all;
+  }
+
+  test::TempFolder home_;
+  test::ScopedEnv env_{{"HOME", home_.path().string()},
+                       {"XDG_DATA_HOME", std::nullopt},
+                       {"XDG_CONFIG_HOME", std::nullopt}};
+};
+
+TEST_F(CommandDeckTest, ClickingASlotDispatchesIt) {
+  Click(SlotCentre(2));
+  EXPECT_EQ(ui::State.current_screen, ui::Screen::Video);
+  EXPECT_TRUE(HasLine("DISPATCH [SLOT 03] :: \"RENDERER & VIDEO\"", ui::ColCyan)) << Console();
+  EXPECT_EQ(g_played.back(), ui::Cue::Click);
+  EXPECT_FALSE(ui::State.quit_requested);
+
+  Click(SlotCentre(5));
+  EXPECT_TRUE(HasLine("DISPATCH [SLOT 06] :: \"EXIT ORVX\"", ui::ColCyan)) << Console();
+  EXPECT_EQ(g_played.back(), ui::Cue::Fall);
+  EXPECT_TRUE(ui::State.quit_requested);
+}
+
+TEST_F(CommandDeckTest, MovingOntoAnotherSlotTicksOnce) {
+  MoveTo(ImVec2(600, 300));
+  MoveTo(SlotCentre(1));
+  MoveTo(SlotCentre(2));
+  MoveTo(ImVec2(SlotCentre(2).x + 5, SlotCentre(2).y));
+  MoveTo(ImVec2(600, 300));
+  EXPECT_EQ(g_played, (std::vector<ui::Cue>{ui::Cue::Tick, ui::Cue::Tick}));
+
+  ui::State.sfx_enabled = false;
+  MoveTo(SlotCentre(3));
+  EXPECT_EQ(g_played.size(), 2u);
+}
+
+TEST_F(CommandDeckTest, DoubleClickTypeAndEnterStoreTheLabel) {
+  DoubleClick(SlotCentre(1));
+  // The first click of the two has already dispatched the slot.
+  EXPECT_TRUE(HasLine("DISPATCH [SLOT 02] :: \"INSTALL GAME FILES\"", ui::ColCyan)) << Console();
+  EXPECT_EQ(ui::State.current_screen, ui::Screen::Install);
+  ASSERT_TRUE(ImGui::IsAnyItemActive()) << "the label input has the keys";
+
+  Type("my setup");
+  EXPECT_NE(Label(1).find("MY SETUP"), std::string::npos) << Label(1);
+  Press(ImGuiKey_Enter);
+  const std::string stored = Label(1);
+  EXPECT_NE(LauncherIni().find("Slot2=" + stored + "\n"), std::string::npos) << LauncherIni();
+  EXPECT_TRUE(HasLine("Renamed [SLOT 02] -> \"" + stored + "\"", ui::ColAmber)) << Console();
+  EXPECT_FALSE(ImGui::IsAnyItemActive());
+
+  // The slot is a button again and dispatches under its new name.
+  Click(SlotCentre(1));
+  EXPECT_TRUE(HasLine("DISPATCH [SLOT 02] :: \"" + stored + "\"", ui::ColCyan)) << Console();
+}
+
+TEST_F(CommandDeckTest, ALabelHoldsAtMost26Characters) {
+  DoubleClick(SlotCentre(3));
+  // Select everything, so that the typing replaces the old label.
+  ImGui::GetIO().KeyCtrl = true;
+  Press(ImGuiKey_A);
+  ImGui::GetIO().KeyCtrl = false;
+  Type("abcdefghijklmnopqrstuvwxyz0123");
+  EXPECT_EQ(Label(3), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  Press(ImGuiKey_Enter);
+  EXPECT_NE(LauncherIni().find("Slot4=ABCDEFGHIJKLMNOPQRSTUVWXYZ\n"), std::string::npos)
+      << LauncherIni();
+}
+
+TEST_F(CommandDeckTest, EscapeWhileTypingPutsTheOldLabelBack) {
+  test::WriteText(home_.path() / ".local/share/VantrelRecomp/launcher.ini",
+                  "[Labels]\nSlot5=CHECK DISCS\n");
+  ui::LoadLauncherPreferences();
+  DoubleClick(SlotCentre(4));
+  Type("XYZ");
+  EXPECT_NE(Label(4), "CHECK DISCS");
+  Press(ImGuiKey_Escape);
+  EXPECT_EQ(Label(4), "CHECK DISCS");
+  EXPECT_TRUE(HasLine("Renamed [SLOT 05] -> \"CHECK DISCS\"", ui::ColAmber)) << Console();
+  EXPECT_NE(LauncherIni().find("Slot5=CHECK DISCS\n"), std::string::npos) << LauncherIni();
+  EXPECT_FALSE(ImGui::IsAnyItemActive());
+}
+
+TEST_F(CommandDeckTest, EscapeBeforeTheInputTakesTheKeysReloadsEveryLabel) {
+  core::SetSlotLabel(ui::slot_labels[0], "UNSAVED");
+  Click(SlotCentre(2));
+  ImGui::GetIO().MouseDown[0] = true;
+  Frames(1);  // the double-click: slot 03 is marked for relabelling
+  ImGui::GetIO().MouseDown[0] = false;
+  ImGui::GetIO().KeysDown[ImGuiKey_Escape] = true;
+  Frames(1);  // the button still holds the pointer, so the input has not taken the keys
+  ImGui::GetIO().KeysDown[ImGuiKey_Escape] = false;
+  Frames(2);
+  EXPECT_EQ(Label(0), "LAUNCH GAME");
+  EXPECT_FALSE(ImGui::IsAnyItemActive()) << "no slot is marked any more";
+  EXPECT_EQ(Console().find("Renamed"), std::string::npos) << Console();
+}
+
+TEST_F(CommandDeckTest, EnterInEditModeStoresTheLabelAndEndsTheMode) {
+  ui::SetLabelEditMode(true);
+  Frames(1);
+  Click(SlotCentre(0));
+  EXPECT_EQ(ui::State.console_lines.size(), 0u) << "in edit mode a click only edits";
+  Type("!");
+  Press(ImGuiKey_Enter);
+  EXPECT_FALSE(ui::LabelEditMode());
+  EXPECT_NE(LauncherIni().find("Slot1=" + Label(0) + "\n"), std::string::npos) << LauncherIni();
+  EXPECT_TRUE(HasLine("Renamed [SLOT 01] -> \"" + Label(0) + "\"", ui::ColAmber)) << Console();
+}
+
+TEST_F(CommandDeckTest, ResetDefaultsRemovesTheStoredLabels) {
+  test::WriteText(home_.path() / ".local/share/VantrelRecomp/launcher.ini",
+                  "[Launcher]\nSfx=1\n[Labels]\nSlot1=FIRE\nSlot6=BYE\n");
+  ui::LoadLauncherPreferences();
+  ui::SetLabelEditMode(true);
+  Frames(1);
+  // "RESET DEFAULTS" ends at the deck's inner right edge, one line below the lower rule.
+  const float right = 18 + ui::DeckWidth(kWidth, 1) - 12;
+  Click(ImVec2(right - 20, kHeight - 44 - 24 + 6 + 6));
+  EXPECT_FALSE(ui::LabelEditMode());
+  EXPECT_EQ(Label(0), "LAUNCH GAME");
+  EXPECT_EQ(Label(5), "EXIT ORVX");
+  EXPECT_EQ(LauncherIni().find("Slot"), std::string::npos) << LauncherIni();
+  EXPECT_NE(LauncherIni().find("Sfx=1"), std::string::npos) << LauncherIni();
+  EXPECT_TRUE(HasLine("Command deck labels restored to factory defaults.", ui::ColConsole))
+      << Console();
+  EXPECT_EQ(g_played.back(), ui::Cue::Click);
+}
+
+// --- The dispatch table ---------------------------------------------------------------------
+
+class DispatchTest : public CommandDeckTest {
+ protected:
+  // An install whose game notes that it ran.
+  fs::path MakeInstall(bool runnable) {
+    const fs::path dir = home_.path() / "Vantrel Install";
+    test::WriteText(dir / "game" / "default.img", "image");
+    test::WriteText(dir / "vantrel.exe",
+                    "#!/bin/sh\ntouch '" + (home_.path() / "started").string() + "'\n");
+    fs::permissions(dir / "vantrel.exe", runnable ? fs::perms::owner_all : fs::perms::owner_read);
+    ui::State.install_dir = dir.wstring();
+    return dir;
+  }
+
+  bool GameStarted() const {
+    for (int i = 0; i < 300; ++i) {
+      if (fs::exists(home_.path() / "started")) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  static void WaitForJob() {
+    for (int i = 0; i < 500 && ui::State.job_busy.load(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+};
+
+TEST_F(DispatchTest, LaunchWithoutAnInstallOpensTheInstallPanel) {
+  ui::Dispatch(0);
+  EXPECT_TRUE(HasLine("DISPATCH [SLOT 01] :: \"LAUNCH GAME\"", ui::ColCyan)) << Console();
+  EXPECT_TRUE(HasLine("The game is not installed yet: set it up from your discs first.",
+                      ui::ColAmber))
+      << Console();
+  EXPECT_EQ(ui::State.current_screen, ui::Screen::Install);
+  EXPECT_FALSE(ui::State.quit_requested);
+}
+
+TEST_F(DispatchTest, LaunchWaitsForARunningJob) {
+  MakeInstall(true);
+  ui::State.job_busy.store(true);
+  ui::Dispatch(0);
+  ui::State.job_busy.store(false);
+  EXPECT_TRUE(HasLine("Wait for the current operation to finish.", ui::ColAmber)) << Console();
+  EXPECT_FALSE(ui::State.quit_requested);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(fs::exists(home_.path() / "started"));
+}
+
+TEST_F(DispatchTest, LaunchStartsTheGameAndEndsTheLauncher) {
+  const fs::path dir = MakeInstall(true);
+  ui::Dispatch(0);
+  EXPECT_TRUE(GameStarted());
+  EXPECT_TRUE(ui::State.quit_requested);
+  EXPECT_EQ(ui::State.status_text, "MISSION LAUNCHED // HANDING OFF TO VANTREL.EXE");
+  EXPECT_EQ(ui::State.status_color, ui::ColGreen);
+  EXPECT_TRUE(HasLine("Game started: " + (dir / "vantrel.exe").string(), ui::ColGreen))
+      << Console();
+}
+
+TEST_F(DispatchTest, AGameThatDoesNotStartKeepsTheLauncherOpen) {
+  MakeInstall(false);
+  ui::Dispatch(0);
+  EXPECT_TRUE(HasLine("Could not start vantrel.exe.", ui::ColAmber)) << Console();
+  EXPECT_FALSE(ui::State.quit_requested);
+}
+
+TEST_F(DispatchTest, TheSecondSlotOpensInstallOrUpdate) {
+  ui::Dispatch(1);
+  EXPECT_EQ(ui::State.current_screen, ui::Screen::Install);
+
+  MakeInstall(true);
+  ui::Dispatch(1);
+  EXPECT_EQ(ui::State.current_screen, ui::Screen::Update);
+  EXPECT_TRUE(HasLine("DISPATCH [SLOT 02] :: \"CHECK FOR UPDATES\"", ui::ColCyan)) << Console();
+  // A finished check is started again.
+  EXPECT_EQ(ui::State.release_checked.load(), 0);
+  for (int i = 0; i < 1000 && ui::State.release_checked.load() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+TEST_F(DispatchTest, PanelSlotsOpenTheirPanels) {
+  ui::Dispatch(2);
+  EXPECT_EQ(ui::State.current_screen, ui::Screen::Video);
+  ui::Dispatch(3);
+  EXPECT_EQ(ui::State.current_screen, ui::Screen::Controls);
+  EXPECT_TRUE(HasLine("DISPATCH [SLOT 04] :: \"INPUT & CONTROLS\"", ui::ColCyan)) << Console();
+}
+
+TEST_F(DispatchTest, VerifyRunsAsAJobOnTheInstall) {
+  ui::Dispatch(4);
+  EXPECT_TRUE(HasLine("Nothing to verify: the game is not installed.", ui::ColAmber)) << Console();
+  EXPECT_FALSE(ui::State.job_busy.load());
+
+  MakeInstall(true);
+  ui::Dispatch(4);
+  EXPECT_EQ(ui::State.job_name, "verify");
+  WaitForJob();
+  ui::DrainEvents();
+  // This install's image is not the real one.
+  EXPECT_EQ(ui::State.status_text, "INSTALL DAMAGED");
+}
+
+}  // namespace
