@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/events.h"
 #include "screens/command_deck_geometry.h"
 #include "screens/frame.h"
 #include "screens/screens.h"
@@ -37,6 +38,9 @@ ImVec2 SlotCentre(int slot) {
   return ImVec2(30 + width / 2, column.top + static_cast<float>(slot) * column.step + column.height / 2);
 }
 
+// A point on slot i's label input, while it has one.
+ImVec2 LabelInputPoint(int slot) { return ImVec2(100, SlotCentre(slot).y + 10); }
+
 class CommandDeckTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,7 +57,9 @@ class CommandDeckTest : public ::testing::Test {
     int h = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
 
+    core::EventSink = ui::QueueSink;
     ui::State.console_lines.clear();
+    ui::State.status_text = ui::kStatusIdle;
     ui::State.current_screen = ui::Screen::Home;
     ui::State.quit_requested = false;
     ui::State.install_dir.clear();
@@ -96,7 +102,9 @@ class CommandDeckTest : public ::testing::Test {
     ImGui::GetIO().MouseDown[0] = true;
     Frames(1);
     ImGui::GetIO().MouseDown[0] = false;
-    Frames(2);
+    // The button lets go of the pointer a frame later, and the input takes the keys the frame
+    // after it asked for them.
+    Frames(3);
   }
 
   void Type(const std::string& text) {
@@ -170,7 +178,7 @@ TEST_F(CommandDeckTest, DoubleClickTypeAndEnterStoreTheLabel) {
   ASSERT_TRUE(ImGui::IsAnyItemActive()) << "the label input has the keys";
 
   Type("my setup");
-  EXPECT_NE(Label(1).find("MY SETUP"), std::string::npos) << Label(1);
+  EXPECT_EQ(Label(1), "MY SETUP") << Label(1);
   Press(ImGuiKey_Enter);
   const std::string stored = Label(1);
   EXPECT_NE(LauncherIni().find("Slot2=" + stored + "\n"), std::string::npos) << LauncherIni();
@@ -184,10 +192,7 @@ TEST_F(CommandDeckTest, DoubleClickTypeAndEnterStoreTheLabel) {
 
 TEST_F(CommandDeckTest, ALabelHoldsAtMost26Characters) {
   DoubleClick(SlotCentre(3));
-  // Select everything, so that the typing replaces the old label.
-  ImGui::GetIO().KeyCtrl = true;
-  Press(ImGuiKey_A);
-  ImGui::GetIO().KeyCtrl = false;
+  // The input starts with the old label selected, so the typing replaces it.
   Type("abcdefghijklmnopqrstuvwxyz0123");
   EXPECT_EQ(Label(3), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
   Press(ImGuiKey_Enter);
@@ -227,7 +232,7 @@ TEST_F(CommandDeckTest, EscapeBeforeTheInputTakesTheKeysReloadsEveryLabel) {
 TEST_F(CommandDeckTest, EnterInEditModeStoresTheLabelAndEndsTheMode) {
   ui::SetLabelEditMode(true);
   Frames(1);
-  Click(SlotCentre(0));
+  Click(LabelInputPoint(0));
   EXPECT_EQ(ui::State.console_lines.size(), 0u) << "in edit mode a click only edits";
   Type("!");
   Press(ImGuiKey_Enter);
