@@ -1,0 +1,216 @@
+// The command deck in the running launcher: where its pixels land at two window sizes, slots
+// clicked, labels renamed, restored and reset, and the game started from the deck. Needs an X
+// display (the test command provides Xvfb); the interactive tests run on a private one each.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/launcher_window.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Rgb = test::WindowImage::Rgb;
+
+bool IsGreen(Rgb c) { return c.r < 80 && c.g > 180 && c.b < 160; }
+bool IsCyan(Rgb c) { return c.r < 80 && c.g > 160 && c.b > 180; }
+bool IsRed(Rgb c) { return c.r > 200 && c.g < 90 && c.b < 90; }
+
+class DeckWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directories(dataDir()); }
+
+  fs::path dataDir() const { return home_.path() / ".local/share/VantrelRecomp"; }
+
+  test::LauncherWindow::Env Env() const {
+    return {{"HOME", home_.path().string()},
+            {"XDG_DATA_HOME", std::nullopt},
+            {"XDG_CONFIG_HOME", std::nullopt},
+            {"VNR_UPDATE_API", "https://127.0.0.1:9/latest"},
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"VNR_LAUNCHER_SIZE", "1040x660"}};
+  }
+
+  std::string LauncherIni() const { return test::ReadText(dataDir() / "launcher.ini").value_or(""); }
+
+  bool IniSettles(const std::function<bool(const std::string&)>& settled) const {
+    return test::WaitUntil([&] { return settled(LauncherIni()); }, std::chrono::seconds(10));
+  }
+
+  test::TempFolder home_;
+};
+
+// Slot i's middle in a 1040 x 660 window at scale 1: the slots are 52 high, 59 apart, the first
+// at 166.5, and 316 wide from x = 30.
+constexpr int kSlotX = 188;
+int SlotY(int slot) { return 192 + 59 * slot; }
+
+// Pixels of the deck where its geometry puts them: the accent bars of slots 01, 03 and 06 at
+// their middles and none in the gap after slot 01, and the deck's right edge.
+struct DeckPlaces {
+  int width, height;
+  int deckRight;   // 18 + deck width
+  float slotTop;   // the first slot's top
+};
+
+void ExpectDeckPixels(const test::WindowImage& image, const DeckPlaces& at) {
+  auto mid = [&](int slot) { return static_cast<int>(at.slotTop + 59.0f * static_cast<float>(slot) + 26); };
+  // The accent bar runs from x = 30 to 33.
+  EXPECT_TRUE(IsGreen(image.At(31, mid(0)))) << at.width << ": slot 01";
+  EXPECT_TRUE(IsCyan(image.At(31, mid(2)))) << at.width << ": slot 03";
+  EXPECT_TRUE(IsRed(image.At(31, mid(5)))) << at.width << ": slot 06";
+  const int gap = static_cast<int>(at.slotTop + 52 + 3.5f);
+  EXPECT_FALSE(IsGreen(image.At(31, gap))) << at.width << ": the gap below slot 01";
+  EXPECT_TRUE(IsGreen(image.At(31, gap - 5))) << at.width << ": slot 01's bottom";
+  // The deck's outline on its right edge: brighter than the column gap beside it.
+  const int y = mid(3);
+  int edge = 0;
+  for (int x = at.deckRight - 1; x <= at.deckRight + 1; ++x) edge = std::max(edge, image.At(x, y).b);
+  EXPECT_GT(edge, image.At(at.deckRight + 7, y).b + 25) << at.width << ": deck's right edge";
+  EXPECT_LT(image.At(at.deckRight - 8, y).b, edge - 25) << at.width << ": inside the deck";
+}
+
+std::optional<test::WindowImage> ReadBmp(const fs::path& path) {
+  const auto bytes = test::ReadText(path);
+  if (!bytes || bytes->size() < 54) return std::nullopt;
+  auto u32 = [&](size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>((*bytes)[at + static_cast<size_t>(i)]);
+    return v;
+  };
+  test::WindowImage image;
+  image.width = static_cast<int>(u32(18));
+  image.height = -static_cast<std::int32_t>(u32(22));  // stored top row first
+  if (bytes->size() < 54 + static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
+    return std::nullopt;
+  for (size_t i = 0; i < static_cast<size_t>(image.width) * static_cast<size_t>(image.height); ++i) {
+    const size_t at = 54 + i * 4;
+    image.pixels.push_back({static_cast<std::uint8_t>((*bytes)[at + 2]),
+                            static_cast<std::uint8_t>((*bytes)[at + 1]),
+                            static_cast<std::uint8_t>((*bytes)[at])});
+  }
+  return image;
+}
+
+TEST_F(DeckWindowTest, HomeScreenShotsPutTheDeckWhereItsGeometrySays) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+  const DeckPlaces sizes[] = {
+      // 780 wide: the deck keeps its 260; the slot area 96..464 centres the slots at 106.5.
+      {780, 540, 18 + 260, 106.5f},
+      // 1100 wide: the deck stops at 340; the area 96..644 centres them at 196.5.
+      {1100, 720, 18 + 340, 196.5f},
+  };
+  for (const DeckPlaces& size : sizes) {
+    const fs::path shot = home_.path() / "shot.bmp";
+    auto env = Env();
+    env["VNR_LAUNCHER_SHOT"] = shot.string();
+    env["VNR_LAUNCHER_SIZE"] = std::to_string(size.width) + "x" + std::to_string(size.height);
+    const auto result = test::RunProgram({test::LauncherPath(), "--window"}, env);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto image = ReadBmp(shot);
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->width, size.width);
+    ASSERT_EQ(image->height, size.height);
+    ExpectDeckPixels(*image, size);
+  }
+}
+
+// Green pixels along a slot's top edge: the outline of the active slot.
+int GreenTopEdge(const test::WindowImage& image, int slot) {
+  const int top = SlotY(slot) - 26;
+  return image.Count(100, top - 1, 300, top + 2, IsGreen);
+}
+
+TEST_F(DeckWindowTest, SlotsDispatchAndLabelsAreRenamedRestoredAndReset) {
+  if (!test::LauncherWindow::Available()) GTEST_SKIP() << "no Xvfb or xdotool";
+  test::LauncherWindow launcher;
+  std::string error;
+  ASSERT_TRUE(launcher.Start({"--window"}, Env(), error)) << error;
+
+  // Slot 03 opens the video panel: it becomes the active slot, and the console band shrinks to
+  // its height behind panels, which moves the progress bar down to y = 530.
+  launcher.Click(kSlotX, SlotY(2));
+  launcher.MoveTo(700, 640);
+  auto image = launcher.Grab();
+  ASSERT_TRUE(image.has_value());
+  EXPECT_GT(GreenTopEdge(*image, 2), 150);
+  EXPECT_LT(GreenTopEdge(*image, 1), 10);
+  EXPECT_TRUE(IsCyan(image->At(389, 530)));
+
+  // A double-click on slot 02 and a typed name: Enter stores it in upper case.
+  launcher.DoubleClick(kSlotX, SlotY(1));
+  launcher.Type("hangar");
+  launcher.Key("Return");
+  EXPECT_TRUE(IniSettles([](const std::string& ini) {
+    return ini.find("Slot2=HANGAR\n") != std::string::npos;
+  })) << LauncherIni();
+
+  // Escape while typing puts the stored name back and leaves the input: the keys typed after
+  // it go nowhere.
+  launcher.DoubleClick(kSlotX, SlotY(1));
+  launcher.Type("zzz");
+  launcher.Key("Escape");
+  launcher.Type("qq");
+  launcher.Key("Return");
+  launcher.Pause(0.5);
+  EXPECT_NE(LauncherIni().find("Slot2=HANGAR\n"), std::string::npos) << LauncherIni();
+
+  // "RESET DEFAULTS", right-aligned to the deck's inner edge below the lower rule.
+  launcher.Click(346 - 20, 660 - 44 - 24 + 6 + 6);
+  EXPECT_TRUE(IniSettles([](const std::string& ini) {
+    return ini.find("Slot") == std::string::npos;
+  })) << LauncherIni();
+
+  // Slot 06 closes the launcher.
+  launcher.Click(kSlotX, SlotY(5));
+  int code = -1;
+  ASSERT_TRUE(launcher.WaitForExit(30000, code));
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(DeckWindowTest, LaunchGameWaitsForTheRunningJobThenStartsTheGameAndCloses) {
+  if (!test::LauncherWindow::Available()) GTEST_SKIP() << "no Xvfb or xdotool";
+  // An install whose game notes that it ran, and whose image is a pipe: the verify job started
+  // from slot 05 reads it until the test writes to it, so a job runs for as long as needed.
+  const fs::path dir = home_.path() / "Vantrel Install";
+  const fs::path started = home_.path() / "started";
+  test::WriteText(dir / "vantrel.exe", "#!/bin/sh\ntouch '" + started.string() + "'\n");
+  fs::permissions(dir / "vantrel.exe", fs::perms::owner_all);
+  fs::create_directories(dir / "game");
+  const fs::path image = dir / "game" / "default.img";
+  ASSERT_EQ(mkfifo(image.c_str(), 0600), 0);
+  test::WriteText(home_.path() / ".config/VantrelRecomp/registry.ini",
+                  "[Software\\VantrelRecomp]\nInstallLocation=" + dir.string() + "\n");
+
+  test::LauncherWindow launcher;
+  std::string error;
+  ASSERT_TRUE(launcher.Start({"--window"}, Env(), error)) << error;
+  launcher.Click(kSlotX, SlotY(4));
+  launcher.Click(kSlotX, SlotY(0));
+  launcher.Pause(1.0);
+  EXPECT_FALSE(fs::exists(started)) << "the game started while the verify job ran";
+  ASSERT_TRUE(launcher.Running());
+
+  // The job reads the pipe to its end and finishes.
+  const int pipe = open(image.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(pipe, 0) << "the verify job is not reading the image";
+  ASSERT_EQ(write(pipe, "x", 1), 1);
+  close(pipe);
+  launcher.Pause(1.0);
+
+  launcher.Click(kSlotX, SlotY(0));
+  EXPECT_TRUE(test::WaitUntil([&] { return fs::exists(started); }, std::chrono::seconds(10)));
+  int code = -1;
+  ASSERT_TRUE(launcher.WaitForExit(30000, code));
+  EXPECT_EQ(code, 0);
+}
+
+}  // namespace
