@@ -123,6 +123,38 @@ TEST_F(DeckWindowTest, HomeScreenShotsPutTheDeckWhereItsGeometrySays) {
   }
 }
 
+// Starts relabelling a slot with a double-click and waits until its input has the keys, with the
+// old label selected so that typing replaces it. ImGui sees two clicks as a double-click only when
+// a frame without the button lies between them within 0.3 s, which frames slowed by a loaded
+// machine can prevent: the double-click is then tried again until the amber input shows. The input
+// takes the keys a few frames later; until then "select all" goes nowhere and is tried again.
+bool StartRenaming(test::LauncherWindow& launcher, int slot) {
+  auto count = [&](int top, int bottom, const std::function<bool(Rgb)>& accept) {
+    const auto image = launcher.Grab();
+    return image ? image->Count(44, SlotY(slot) + top, 316, SlotY(slot) + bottom, accept) : 0;
+  };
+  auto inputShows = [&] {
+    return count(0, 26, [](Rgb c) { return c.r > 200 && c.g > 140 && c.g < 210 && c.b < 60; }) > 300;
+  };
+  // The selection's cyan under the amber text.
+  auto labelSelected = [&] {
+    return count(3, 21, [](Rgb c) {
+             return c.r < 30 && c.g > 55 && c.g < 110 && c.b > 70 && c.b < 130;
+           }) > 100;
+  };
+  bool shown = false;
+  for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
+    launcher.DoubleClick(kSlotX, SlotY(slot));
+    shown = test::WaitUntil(inputShows, std::chrono::seconds(3));
+  }
+  return shown && test::WaitUntil(
+                      [&] {
+                        launcher.Key("ctrl+a");
+                        return labelSelected();
+                      },
+                      std::chrono::seconds(15));
+}
+
 // Green pixels along a slot's top edge: the outline of the active slot.
 int GreenTopEdge(const test::WindowImage& image, int slot) {
   const int top = SlotY(slot) - 26;
@@ -146,7 +178,7 @@ TEST_F(DeckWindowTest, SlotsDispatchAndLabelsAreRenamedRestoredAndReset) {
   EXPECT_TRUE(IsCyan(image->At(389, 530)));
 
   // A double-click on slot 02 and a typed name: Enter stores it in upper case.
-  launcher.DoubleClick(kSlotX, SlotY(1));
+  ASSERT_TRUE(StartRenaming(launcher, 1));
   launcher.Type("hangar");
   launcher.Key("Return");
   EXPECT_TRUE(IniSettles([](const std::string& ini) {
@@ -155,7 +187,7 @@ TEST_F(DeckWindowTest, SlotsDispatchAndLabelsAreRenamedRestoredAndReset) {
 
   // Escape while typing puts the stored name back and leaves the input: the keys typed after
   // it go nowhere.
-  launcher.DoubleClick(kSlotX, SlotY(1));
+  ASSERT_TRUE(StartRenaming(launcher, 1));
   launcher.Type("zzz");
   launcher.Key("Escape");
   launcher.Type("qq");

@@ -231,8 +231,10 @@ void LauncherWindow::Type(const std::string& text) {
   Pause(0.4);
 }
 
+// The key is held for a while: ImGui's SDL backend reads a key as the state that the frame's
+// events leave behind, so a press and release inside one slow frame would never be seen.
 void LauncherWindow::Key(const std::string& keys) {
-  Xdotool({"key", "--delay", "80", keys});
+  Xdotool({"keydown", keys, "sleep", "0.3", "keyup", keys});
   Pause(0.4);
 }
 

@@ -61,7 +61,7 @@ class LauncherWindow {
   void Drag(int fromX, int fromY, int toX, int toY);
 
   // Keyboard input to the focused window: text as typed, keys by X keysym name ("Return",
-  // "Escape", "ctrl+a").
+  // "Escape", "ctrl+a"), each held long enough for a slow frame to see it.
   void Type(const std::string& text);
   void Key(const std::string& keys);
 
