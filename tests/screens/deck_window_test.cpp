@@ -36,7 +36,7 @@ class DeckWindowTest : public ::testing::Test {
             {"XDG_CONFIG_HOME", std::nullopt},
             {"VNR_UPDATE_API", "https://127.0.0.1:9/latest"},
             {"SDL_AUDIODRIVER", "dummy"},
-            {"VNR_LAUNCHER_SIZE", "1040x660"}};
+            {"VNR_LAUNCHER_SIZE", "760x500"}};
   }
 
   std::string LauncherIni() const { return test::ReadText(dataDir() / "launcher.ini").value_or(""); }
@@ -48,10 +48,15 @@ class DeckWindowTest : public ::testing::Test {
   test::TempFolder home_;
 };
 
-// Slot i's middle in a 1040 x 660 window at scale 1: the slots are 52 high, 59 apart, the first
-// at 166.5, and 316 wide from x = 30.
-constexpr int kSlotX = 188;
-int SlotY(int slot) { return 192 + 59 * slot; }
+// The interactive tests use a small window, which a software renderer draws fastest. At 760 x 500
+// and scale 1 the deck is 260 wide; its slot area 96..424 holds six slots of (328 - 35) / 6 high,
+// 7 apart from y = 96, and 236 wide from x = 30.
+constexpr float kSlotHeight = (328.0f - 35) / 6;
+constexpr int kSlotX = 30 + 236 / 2;
+int SlotTop(int slot) { return static_cast<int>(96 + (kSlotHeight + 7) * static_cast<float>(slot)); }
+int SlotY(int slot) {
+  return static_cast<int>(96 + (kSlotHeight + 7) * static_cast<float>(slot) + kSlotHeight / 2);
+}
 
 // Pixels of the deck where its geometry puts them: the accent bars of slots 01, 03 and 06 at
 // their middles and none in the gap after slot 01, and the deck's right edge.
@@ -128,37 +133,46 @@ TEST_F(DeckWindowTest, HomeScreenShotsPutTheDeckWhereItsGeometrySays) {
 // a frame without the button lies between them within 0.3 s, which frames slowed by a loaded
 // machine can prevent: the double-click is then tried again until the amber input shows. The input
 // takes the keys a few frames later; until then "select all" goes nowhere and is tried again.
-bool StartRenaming(test::LauncherWindow& launcher, int slot) {
+// Returns what went wrong, or an empty text.
+std::string StartRenaming(test::LauncherWindow& launcher, int slot) {
   auto count = [&](int top, int bottom, const std::function<bool(Rgb)>& accept) {
     const auto image = launcher.Grab();
-    return image ? image->Count(44, SlotY(slot) + top, 316, SlotY(slot) + bottom, accept) : 0;
+    // The input is 236 - 46 wide from x = 44, one below the slot's middle.
+    return image ? image->Count(44, SlotY(slot) + top, 234, SlotY(slot) + bottom, accept) : 0;
   };
+  int amber = 0;
   auto inputShows = [&] {
-    return count(0, 26, [](Rgb c) { return c.r > 200 && c.g > 140 && c.g < 210 && c.b < 60; }) > 300;
+    amber = count(0, 26, [](Rgb c) { return c.r > 200 && c.g > 140 && c.g < 210 && c.b < 60; });
+    return amber > 150;
   };
   // The selection's cyan under the amber text.
+  int selection = 0;
   auto labelSelected = [&] {
-    return count(3, 21, [](Rgb c) {
-             return c.r < 30 && c.g > 55 && c.g < 110 && c.b > 70 && c.b < 130;
-           }) > 100;
+    selection = count(3, 21, [](Rgb c) {
+      return c.r < 30 && c.g > 55 && c.g < 110 && c.b > 70 && c.b < 130;
+    });
+    return selection > 100;
   };
   bool shown = false;
-  for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
+  for (int attempt = 0; attempt < 6 && !shown; ++attempt) {
     launcher.DoubleClick(kSlotX, SlotY(slot));
     shown = test::WaitUntil(inputShows, std::chrono::seconds(3));
   }
-  return shown && test::WaitUntil(
-                      [&] {
-                        launcher.Key("ctrl+a");
-                        return labelSelected();
-                      },
-                      std::chrono::seconds(15));
+  if (!shown) return "no label input after 6 double-clicks (" + std::to_string(amber) + " amber pixels)";
+  const bool selected = test::WaitUntil(
+      [&] {
+        launcher.Key("ctrl+a");
+        return labelSelected();
+      },
+      std::chrono::seconds(15));
+  if (!selected) return "the label was never selected (" + std::to_string(selection) + " pixels)";
+  return std::string();
 }
 
 // Green pixels along a slot's top edge: the outline of the active slot.
 int GreenTopEdge(const test::WindowImage& image, int slot) {
-  const int top = SlotY(slot) - 26;
-  return image.Count(100, top - 1, 300, top + 2, IsGreen);
+  const int top = SlotTop(slot);
+  return image.Count(60, top - 1, 260, top + 2, IsGreen);
 }
 
 TEST_F(DeckWindowTest, SlotsDispatchAndLabelsAreRenamedRestoredAndReset) {
@@ -168,17 +182,19 @@ TEST_F(DeckWindowTest, SlotsDispatchAndLabelsAreRenamedRestoredAndReset) {
   ASSERT_TRUE(launcher.Start({"--window"}, Env(), error)) << error;
 
   // Slot 03 opens the video panel: it becomes the active slot, and the console band shrinks to
-  // its height behind panels, which moves the progress bar down to y = 530.
+  // its height behind panels (96 instead of 111), which moves the progress bar from y = 371 down
+  // to y = 386.
   launcher.Click(kSlotX, SlotY(2));
-  launcher.MoveTo(700, 640);
+  launcher.MoveTo(600, 200);
   auto image = launcher.Grab();
   ASSERT_TRUE(image.has_value());
   EXPECT_GT(GreenTopEdge(*image, 2), 150);
   EXPECT_LT(GreenTopEdge(*image, 1), 10);
-  EXPECT_TRUE(IsCyan(image->At(389, 530)));
+  EXPECT_TRUE(IsCyan(image->At(309, 386)));
+  EXPECT_FALSE(IsCyan(image->At(309, 371)));
 
   // A double-click on slot 02 and a typed name: Enter stores it in upper case.
-  ASSERT_TRUE(StartRenaming(launcher, 1));
+  ASSERT_EQ(StartRenaming(launcher, 1), "");
   launcher.Type("hangar");
   launcher.Key("Return");
   EXPECT_TRUE(IniSettles([](const std::string& ini) {
@@ -187,7 +203,7 @@ TEST_F(DeckWindowTest, SlotsDispatchAndLabelsAreRenamedRestoredAndReset) {
 
   // Escape while typing puts the stored name back and leaves the input: the keys typed after
   // it go nowhere.
-  ASSERT_TRUE(StartRenaming(launcher, 1));
+  ASSERT_EQ(StartRenaming(launcher, 1), "");
   launcher.Type("zzz");
   launcher.Key("Escape");
   launcher.Type("qq");
@@ -196,7 +212,7 @@ TEST_F(DeckWindowTest, SlotsDispatchAndLabelsAreRenamedRestoredAndReset) {
   EXPECT_NE(LauncherIni().find("Slot2=HANGAR\n"), std::string::npos) << LauncherIni();
 
   // "RESET DEFAULTS", right-aligned to the deck's inner edge below the lower rule.
-  launcher.Click(346 - 20, 660 - 44 - 24 + 6 + 6);
+  launcher.Click(18 + 260 - 12 - 20, 500 - 44 - 24 + 6 + 6);
   EXPECT_TRUE(IniSettles([](const std::string& ini) {
     return ini.find("Slot") == std::string::npos;
   })) << LauncherIni();
