@@ -334,14 +334,16 @@ TEST_F(DispatchTest, TheSecondSlotOpensInstallOrUpdate) {
   EXPECT_EQ(ui::State.current_screen, ui::Screen::Install);
 
   MakeInstall(true);
+  // A finished check is started again, and its answer (here: no server) replaces the old one.
+  ui::State.shared_release.version = "9.9.9";
   ui::Dispatch(1);
   EXPECT_EQ(ui::State.current_screen, ui::Screen::Update);
   EXPECT_TRUE(HasLine("DISPATCH [SLOT 02] :: \"CHECK FOR UPDATES\"", ui::ColCyan)) << Console();
-  // A finished check is started again.
-  EXPECT_EQ(ui::State.release_checked.load(), 0);
   for (int i = 0; i < 1000 && ui::State.release_checked.load() == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  ASSERT_EQ(ui::State.release_checked.load(), 1);
+  EXPECT_EQ(ui::State.shared_release.version, "");
 }
 
 TEST_F(DispatchTest, PanelSlotsOpenTheirPanels) {
