@@ -27,26 +27,6 @@ namespace {
 // A path is longer than any picker's answer could sensibly be; more is read and dropped.
 constexpr size_t kAnswerLimit = 64 * 1024;
 
-bool IsExecutableFile(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-std::string FindOnPath(std::string_view name) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return std::string();
-  std::string_view rest(path);
-  while (true) {
-    const size_t colon = rest.find(':');
-    std::string folder(rest.substr(0, colon));
-    if (folder.empty()) folder = ".";  // an empty entry is the working folder, as for a shell
-    std::string candidate = folder + "/" + std::string(name);
-    if (IsExecutableFile(candidate)) return candidate;
-    if (colon == std::string_view::npos) return std::string();
-    rest.remove_prefix(colon + 1);
-  }
-}
-
 // Windows' "*.*" names every file; on Linux a name need not have a dot.
 std::string AllFilesAsStar(const std::string& pattern) { return pattern == "*.*" ? "*" : pattern; }
 
@@ -124,9 +104,10 @@ std::uint64_t X11WindowOf(SDL_Window* window) {
 }  // namespace
 
 Program FindPickerProgram(std::string& path) {
-  path = FindOnPath("zenity");
+  // Looked up on PATH only: a picker in the working folder is never run.
+  path = WideToUtf8(FindProgram(L"zenity"));
   if (!path.empty()) return Program::Zenity;
-  path = FindOnPath("kdialog");
+  path = WideToUtf8(FindProgram(L"kdialog"));
   if (!path.empty()) return Program::KDialog;
   return Program::NotFound;
 }
