@@ -109,6 +109,10 @@ class File {
   // system moves the bytes itself where it can; otherwise they pass through buffer, which holds at
   // least n bytes. False when fewer than n bytes could be read or written.
   bool CopyRangeTo(uint64_t offset, size_t n, File& destination, void* buffer) const;
+  // Reads exactly n bytes at offset only to learn that they can be read, and drops them. The system
+  // drops them itself where it can, without copying them out; otherwise they pass through buffer,
+  // which holds at least n bytes.
+  bool ReadThrough(uint64_t offset, size_t n, void* buffer) const;
   // Sets the file's length (a sparse extension where the file system allows it).
   bool Truncate(uint64_t size);
   bool WriteAt(uint64_t offset, const void* data, size_t n);

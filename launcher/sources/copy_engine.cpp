@@ -94,7 +94,7 @@ bool Disc::ReadThrough(const Entry& entry, uint64_t& counter,
                        const CopyProgressFn& progress) const {
   return ForEachChunk(entry, counter, progress,
                       [](const platform::File& source, uint64_t position, size_t n,
-                         uint8_t* chunk) { return source.ReadExactAt(position, chunk, n); });
+                         uint8_t* chunk) { return source.ReadThrough(position, n, chunk); });
 }
 
 Disc::EntryPlace Disc::PlaceOf(const Entry& entry) const {

@@ -141,6 +141,23 @@ TEST(Files, CopyRangeAppendsExactlyTheBytesAskedFor) {
   EXPECT_EQ(test::ReadText(root.path() / "dst").value_or("").substr(0, 4), "2340");
 }
 
+TEST(Files, ReadThroughTellsWhetherEveryByteCanBeRead) {
+  test::TempFolder root;
+  test::WriteText(root.path() / "src", "0123456789");
+  File source;
+  ASSERT_TRUE(source.OpenRead(root / "src", true));
+  struct Case {
+    uint64_t offset;
+    size_t n;
+    bool ok;
+  };
+  for (const Case& c : {Case{0, 10, true}, Case{3, 4, true}, Case{9, 1, true}, Case{0, 0, true},
+                        Case{8, 3, false}, Case{10, 1, false}, Case{1000, 5, false}}) {
+    char buffer[16];
+    EXPECT_EQ(source.ReadThrough(c.offset, c.n, buffer), c.ok) << c.offset << "+" << c.n;
+  }
+}
+
 TEST(Files, OnlyTheRootOrNothingIsAVolumeRoot) {
   EXPECT_TRUE(IsVolumeRoot(L"/"));
   EXPECT_TRUE(IsVolumeRoot(L""));

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -308,6 +309,29 @@ bool File::CopyRangeTo(uint64_t offset, size_t n, File& destination, void* buffe
   if (done == n) return true;
   return ReadExactAt(offset + done, buffer, n - done) &&
          destination.Write(static_cast<const char*>(buffer), n - done);
+}
+
+bool File::ReadThrough(uint64_t offset, size_t n, void* buffer) const {
+  // sendfile into the null device pulls the bytes through the page cache, reporting any read error,
+  // and the device drops them there, so they are never copied into this process.
+  size_t done = 0;
+  const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  while (sink >= 0 && done < n) {
+    off_t from = static_cast<off_t>(offset + done);
+    const ssize_t moved = sendfile(sink, fd_, &from, n - done);
+    if (moved > 0) {
+      done += static_cast<size_t>(moved);
+      continue;
+    }
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved == 0 || (errno != EINVAL && errno != ENOSYS)) {
+      close(sink);
+      return false;
+    }
+    break;  // a file the system cannot send from reads the plain way
+  }
+  if (sink >= 0) close(sink);
+  return done == n || ReadExactAt(offset + done, static_cast<char*>(buffer), n - done);
 }
 
 bool File::WriteAt(uint64_t offset, const void* data, size_t n) {
