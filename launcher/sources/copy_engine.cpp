@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include "platform/files.h"
@@ -21,18 +20,32 @@ constexpr size_t kChunkAlignment = 32;
 constexpr uint64_t kSectorSize = 2048;
 constexpr wchar_t kReadAllFileName[] = L"vnr_read.tmp";
 
-struct FreeChunk {
-  void operator()(uint8_t* chunk) const { std::free(chunk); }
+// The memory of one chunk buffer: zeroed, 32-byte aligned, freed with its holder.
+class ChunkMemory {
+ public:
+  ChunkMemory() : block_(std::calloc(1, kChunkSize + kChunkAlignment)) {
+    void* start = block_;
+    size_t room = kChunkSize + kChunkAlignment;
+    if (start != nullptr)
+      chunk_ = static_cast<uint8_t*>(std::align(kChunkAlignment, kChunkSize, start, room));
+  }
+  ~ChunkMemory() { std::free(block_); }
+  ChunkMemory(const ChunkMemory&) = delete;
+  ChunkMemory& operator=(const ChunkMemory&) = delete;
+  uint8_t* get() const { return chunk_; }
+
+ private:
+  void* block_;
+  uint8_t* chunk_ = nullptr;
 };
 
 // One buffer per thread, reused for every copy that thread makes and freed when it ends, so two
-// threads copying at once never share one. Null when the memory cannot be had.
+// threads copying at once never share one. Null when the memory cannot be had. A block this large
+// comes zeroed from the system and takes up memory page by page as a copy first touches it: most
+// copies never do, since the system moves their bytes itself, so clearing it here would only
+// cost time.
 uint8_t* ChunkBuffer() {
-  thread_local std::unique_ptr<uint8_t, FreeChunk> chunk;
-  if (!chunk) {
-    chunk.reset(static_cast<uint8_t*>(std::aligned_alloc(kChunkAlignment, kChunkSize)));
-    if (chunk) std::memset(chunk.get(), 0, kChunkSize);
-  }
+  thread_local ChunkMemory chunk;
   return chunk.get();
 }
 
