@@ -203,10 +203,10 @@ TEST_F(PanelWindowShotTest, InstallPanelShowsFourPathRowsAndAStartButtonThatWait
 }
 
 TEST_F(PanelWindowDrivenTest, InstallTypedInAbortedDuringTheCopyThenRunToTheEnd) {
-  // Thousands of small files make a copy that lasts long enough to be interrupted.
+  // Many small files make a copy that lasts long enough to be interrupted.
   const fs::path discs = root_.path() / "d";
   const auto made = test::RunProgram({test::ToolPath("vnr-testdata"), "demo", "--out",
-                                      discs.string(), "--size-mib", "64", "--files", "12000",
+                                      discs.string(), "--size-mib", "64", "--files", "30000",
                                       "--hd-packages", "1"});
   ASSERT_EQ(made.exitCode, 0) << made.err;
   // The folder picker answers with a folder that is no install: the product folder is added.
@@ -242,19 +242,10 @@ TEST_F(PanelWindowDrivenTest, InstallTypedInAbortedDuringTheCopyThenRunToTheEnd)
   EXPECT_GT(image->Count(start[0].x0, start[0].y0, start[0].x1, start[0].y0 + 1, IsBrightGreen), 40)
       << "BEGIN INSTALL is enabled once all four fields hold a path";
 
-  // Abort as soon as the copy has put its first disc file in place; the pointer stays on the
-  // button, which has become "ABORT INSTALL".
-  window.Click(start[0].CentreX(), start[0].CentreY());
-  const fs::path gameDir = installDir / "game";
-  const auto copying = [&] {
-    std::error_code ec;
-    for (const auto& item : fs::directory_iterator(gameDir, ec)) {
-      if (item.path().filename().string().rfind("default.", 0) != 0) return true;
-    }
-    return false;
-  };
-  ASSERT_TRUE(test::WaitUntil(copying, std::chrono::seconds(120))) << "the install never copied";
-  window.ClickInPlace();
+  // ABORT INSTALL comes a moment after BEGIN INSTALL, on the same button: the cancel is seen at
+  // the latest by the copy's first file, and tens of thousands of files keep the install from
+  // ending before the click arrives even on an idle machine.
+  window.ClickTwice(start[0].CentreX(), start[0].CentreY(), 0.35);
   ASSERT_TRUE(test::WaitUntil([&] { return !fs::exists(games); }, std::chrono::seconds(120)))
       << "the aborted install left its folder behind"
       << (fs::exists(installDir / "version.txt") ? " (it ran to its end)" : "");

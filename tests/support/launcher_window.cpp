@@ -205,6 +205,11 @@ void LauncherWindow::Click(int x, int y) {
 
 void LauncherWindow::ClickInPlace() { Xdotool({"click", "1", "sleep", "0.6"}); }
 
+void LauncherWindow::ClickTwice(int x, int y, double gapSeconds) {
+  MoveTo(x, y);
+  Xdotool({"click", "1", "sleep", std::to_string(gapSeconds), "click", "1", "sleep", "0.6"});
+}
+
 // The two presses are far enough apart to fall into different frames of a slow renderer, and
 // close enough for ImGui's double-click time.
 void LauncherWindow::DoubleClick(int x, int y) {
