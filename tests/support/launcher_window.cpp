@@ -99,11 +99,11 @@ LauncherWindow::~LauncherWindow() {
   }
 }
 
-// Finds a free display number by trying: a number whose server fails to come up is taken.
+// Finds a free display number by trying: a number whose server fails to come up is taken (the
+// server itself tells a live owner of the number from a stale lock).
 bool LauncherWindow::StartDisplay(std::string& error) {
   const int first = 100 + static_cast<int>(getpid() % 400);
   for (int n = first; n < first + 40; ++n) {
-    if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
     const std::string name = ":" + std::to_string(n);
     platform::SpawnOptions options;
     options.quiet = true;
@@ -120,7 +120,14 @@ bool LauncherWindow::StartDisplay(std::string& error) {
             exited = true;
             return true;
           }
-          return fs::exists(socket);
+          // A server ended at once leaves its lock and socket behind, which the next one on the
+          // number clears; only a display that answers is up.
+          if (!fs::exists(socket)) return false;
+          XSetErrorHandler(IgnoreXError);
+          Display* probe = XOpenDisplay(name.c_str());
+          if (probe == nullptr) return false;
+          XCloseDisplay(probe);
+          return true;
         },
         std::chrono::seconds(15));
     if (up && !exited) {
