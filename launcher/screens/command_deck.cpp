@@ -17,6 +17,7 @@
 #include "ops/verify.h"
 #include "platform/text.h"
 #include "screens/command_deck_geometry.h"
+#include "screens/frame.h"
 #include "screens/screens.h"
 #include "screens/widgets.h"
 #include "settings/launcher_prefs_ui.h"
@@ -27,10 +28,6 @@
 namespace ui {
 namespace {
 
-constexpr float kHeaderHeight = 46;
-constexpr float kFooterHeight = 30;
-constexpr Color kDeckFill = 0xDB1D1107;
-constexpr Color kHairline = 0x47FFE500;
 // Slot 06's tag reads as a warmer red than its accent.
 constexpr Color kExitTag = 0xFF727BFF;
 // The one slot that ends the launcher.
@@ -325,8 +322,8 @@ void SetLabelEditMode(bool on) {
 float DrawCommandDeck() {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const float deckWidth = DeckWidth(display.x, State.ui_scale);
-  const float top = Px(kHeaderHeight + 14);
-  const float bottom = display.y - Px(kFooterHeight + 14);
+  const float top = Layout.columnTop;
+  const float bottom = Layout.columnBottom;
   const float deckLeft = Px(18);
   const float deckRight = deckLeft + deckWidth;
   const float left = Px(30);
@@ -334,7 +331,7 @@ float DrawCommandDeck() {
   ImDrawList* list = ImGui::GetWindowDrawList();
 
   ChamferedFrame(list, ImVec2(deckLeft, top), ImVec2(deckRight, bottom), 0, Px(12), 0, Px(12),
-                 kDeckFill, kHairline);
+                 ColFrameFill, ColHairline);
   DrawDeckTitle(list, top + Px(10), left, right, deckWidth);
   list->AddLine(ImVec2(left, top + Px(28)), ImVec2(right, top + Px(28)), 0x2EFFE500, 1.0f);
   list->AddLine(ImVec2(left, bottom - Px(24)), ImVec2(right, bottom - Px(24)), 0x26FFE500, 1.0f);

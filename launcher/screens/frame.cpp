@@ -33,7 +33,6 @@ constexpr float kHeaderHeight = 46;
 constexpr float kFooterHeight = 30;
 constexpr float kPillHeight = 22;
 constexpr float kPillTop = 12;
-constexpr Color kHairline = 0x47FFE500;
 
 constexpr const char* kSkipOnText =
     "Launcher skipped at start: the game starts directly. Hold Shift while starting to see the "
@@ -235,7 +234,7 @@ void DrawUplink(ImDrawList* list, PillRow& row) {
     const ImVec2 bmin(badgeLeft, min.y);
     const ImVec2 bmax(badgeLeft + badgeWidth, max.y);
     list->AddRectFilled(bmin, bmax, 0x0FFFE500);
-    list->AddRect(bmin, bmax, kHairline, 0.0f, 0, 1.0f);
+    list->AddRect(bmin, bmax, ColHairline, 0.0f, 0, 1.0f);
     Text(list, hud, ImVec2(badgeLeft + Px(8), min.y + (Px(kPillHeight) - hud->FontSize) / 2),
          ColCyan, badge);
   }
@@ -249,7 +248,7 @@ void DrawHeader(float w) {
                                 0xF2120A04, 0x1CFFE500);
   list->AddRectFilledMultiColor(ImVec2(0.45f * w, 0), ImVec2(w - 1, h), 0xF2120A04, 0x1266FF00,
                                 0x1266FF00, 0xF2120A04);
-  list->AddLine(ImVec2(0, h), ImVec2(w, h), kHairline, 1.0f);
+  list->AddLine(ImVec2(0, h), ImVec2(w, h), ColHairline, 1.0f);
   DrawEmblem(list);
   Layout.titleRight = DrawTitle(list);
   DrawWindowButtons(w);
@@ -381,7 +380,7 @@ void DrawPanelHost(ImVec2 min, ImVec2 max) {
 
 void DrawMainView(ImVec2 min, ImVec2 max) {
   ImDrawList* list = ImGui::GetWindowDrawList();
-  ChamferedFrame(list, min, max, Px(14), 0, Px(14), 0, 0xF0120A04, kHairline);
+  ChamferedFrame(list, min, max, Px(14), 0, Px(14), 0, 0xF0120A04, ColHairline);
   Layout.viewMin = min;
   Layout.viewMax = max;
   list->PushClipRect(ImVec2(min.x + 1, min.y + 1), ImVec2(max.x - 1, max.y - 1), true);
@@ -419,7 +418,7 @@ void DrawConsoleLines(float x0, float width, float top, float bottom) {
 
 void DrawConsoleBand(ImVec2 min, ImVec2 max) {
   ImDrawList* list = ImGui::GetWindowDrawList();
-  ChamferedFrame(list, min, max, 0, Px(12), 0, 0, 0xDB1D1107, kHairline);
+  ChamferedFrame(list, min, max, 0, Px(12), 0, 0, ColFrameFill, ColHairline);
   ImFont* hud = State.FontHud;
   const float x0 = min.x + Px(13);
   const float y0 = min.y + Px(10);
@@ -450,9 +449,9 @@ void DrawConsoleBand(ImVec2 min, ImVec2 max) {
   DrawConsoleLines(x0, inner, barTop + Px(14), max.y - Px(8));
 }
 
-void DrawRightColumn(float deckRight, float w, float h) {
-  const float top = Px(kHeaderHeight + 14);
-  const float bottom = h - Px(kFooterHeight + 14);
+void DrawRightColumn(float deckRight, float w) {
+  const float top = Layout.columnTop;
+  const float bottom = Layout.columnBottom;
   const float left = deckRight + Px(14);
   const float right = w - Px(18);
   const float span = bottom - top;
@@ -493,8 +492,10 @@ void DrawFrame() {
   DrawBackground(w, h);
   DrawHeader(w);
   DrawFooter(w, h);
+  Layout.columnTop = Px(kHeaderHeight + 14);
+  Layout.columnBottom = h - Px(kFooterHeight + 14);
   const float deckRight = DrawCommandDeck();
-  DrawRightColumn(deckRight, w, h);
+  DrawRightColumn(deckRight, w);
   DrawScanLines(w, h);
 
   State.header_hot = ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive();

@@ -7,6 +7,8 @@ namespace ui {
 
 // Geometry and header facts of the current frame that the deck, the globe and the panels read.
 struct FrameLayout {
+  float columnTop = 0;       // the deck and the right column run between these, screen pixels
+  float columnBottom = 0;
   ImVec2 viewMin;            // the main view rectangle, screen pixels
   ImVec2 viewMax;
   float titleRight = 0;      // header items never reach left of this

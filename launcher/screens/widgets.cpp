@@ -35,7 +35,7 @@ bool HeaderPill(const char* id, std::string_view text, ImVec2 pos, Color accent,
   ImDrawList* list = ImGui::GetWindowDrawList();
   const ImVec2 max(pos.x + size.x, pos.y + size.y);
   const Color fill = active ? 0x2900B3FF : hovered ? 0x29FFE500 : 0xE61D1106;
-  const Color border = active ? accent : hovered ? ColCyan : 0x47FFE500;
+  const Color border = active ? accent : hovered ? ColCyan : ColHairline;
   const Color text_color = active ? accent : hovered ? ColWhite : ColText;
   list->AddRectFilled(pos, max, fill);
   list->AddRect(pos, max, border, 0.0f, 0, 1.0f);

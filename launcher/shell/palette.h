@@ -16,6 +16,10 @@ inline constexpr Color ColRed = 0xFF303BFF;     // exit, close
 inline constexpr Color ColText = 0xFFFFF6D8;    // normal text
 inline constexpr Color ColMuted = 0xFFA89468;   // captions, hints
 inline constexpr Color ColWhite = 0xFFFFFFFF;   // hovered text, slot labels
+// Outlines of the frames: the accent at a little over a quarter strength.
+inline constexpr Color ColHairline = 0x47FFE500;
+// The fill of the deck and the console band.
+inline constexpr Color ColFrameFill = 0xDB1D1107;
 // Console lines with no particular tone ("info" and anything unknown).
 inline constexpr Color ColConsole = 0xFFF7E9BC;
 
