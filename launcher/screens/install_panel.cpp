@@ -61,28 +61,19 @@ struct InstallForm {
 InstallForm g_form;
 
 void DrawHeading() {
-  if (!State.install_dir.empty()) {
-    const std::string subtitle =
-        "INSTALLED // " + platform::WideToUtf8(State.install_dir) + " // v" +
-        platform::WideToUtf8(core::ReadInstalledVersion(State.install_dir));
-    PanelHeading(kTitle, subtitle.c_str());
-    ImGui::PushFont(State.FontHud);
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(kInstalledNote);
-    ImGui::PopTextWrapPos();
-    ImGui::PopFont();
-  } else {
-    ImGui::PushFont(State.FontHeading);
-    ImGui::PushStyleColor(ImGuiCol_Text, ColCyan);
-    ImGui::TextUnformatted(kTitle);
-    ImGui::PopStyleColor();
-    ImGui::PopFont();
-    ImGui::PushFont(State.FontHud);
-    ImGui::PushStyleColor(ImGuiCol_Text, ColMuted);
-    ImGui::TextUnformatted(kNewInstallSubtitle);
-    ImGui::PopStyleColor();
-    ImGui::PopFont();
+  if (State.install_dir.empty()) {
+    PanelHeading(kTitle, kNewInstallSubtitle);
+    return;
   }
+  const std::string subtitle =
+      "INSTALLED // " + platform::WideToUtf8(State.install_dir) + " // v" +
+      platform::WideToUtf8(core::ReadInstalledVersion(State.install_dir));
+  PanelHeading(kTitle, subtitle.c_str());
+  ImGui::PushFont(State.FontHud);
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(kInstalledNote);
+  ImGui::PopTextWrapPos();
+  ImGui::PopFont();
   ImGui::Spacing();
 }
 

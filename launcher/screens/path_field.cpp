@@ -101,13 +101,7 @@ void PathField(const char* label, const char* hint, char (&field)[kPathFieldSize
   ImGui::PushStyleColor(ImGuiCol_Text, ColCyan);
   ImGui::TextUnformatted(label);
   ImGui::PopStyleColor();
-  if (hint != nullptr) {
-    ImGui::PushStyleColor(ImGuiCol_Text, ColMuted);
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(hint);
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-  }
+  if (hint != nullptr) HudText(hint, ColMuted);
   ImGui::PopFont();
 
   const ImGuiID inputId = ImGui::GetID("##p");

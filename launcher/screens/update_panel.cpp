@@ -20,16 +20,6 @@ constexpr float kBelowNotes = 60;
 
 std::string InstalledSubtitle() { return std::string("INSTALLED v") + core::kBuildVersion; }
 
-void HudText(const char* text, Color color) {
-  ImGui::PushFont(State.FontHud);
-  ImGui::PushStyleColor(ImGuiCol_Text, color);
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text);
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-  ImGui::PopFont();
-}
-
 void DrawNotes(const core::Release& release) {
   ImGui::PushFont(State.FontHud);
   const float height = ImGui::GetContentRegionAvail().y - Px(kBelowNotes);

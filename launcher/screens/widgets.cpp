@@ -141,4 +141,14 @@ void ChamferedFrame(ImDrawList* list, ImVec2 min, ImVec2 max, float topLeft, flo
   list->AddPolyline(points, 8, outline, ImDrawFlags_Closed, 1.0f);
 }
 
+void HudText(const char* text, Color color) {
+  ImGui::PushFont(State.FontHud);
+  ImGui::PushStyleColor(ImGuiCol_Text, color);
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(text);
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+  ImGui::PopFont();
+}
+
 }  // namespace ui

@@ -26,6 +26,9 @@ bool WindowButton(const char* id, WindowButtonKind kind, ImVec2 pos, ImVec2 size
 // (and never clicked) when not enabled. Plays the click cue when clicked.
 bool ThemedButton(const char* label, Color accent, bool enabled = true);
 
+// Text in the HUD font and the given colour, wrapped at the right edge of the window.
+void HudText(const char* text, Color color);
+
 // Every panel's heading; subtitle may be null.
 void PanelHeading(const char* title, const char* subtitle);
 
