@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,10 +39,16 @@ uint64_t Le(const Bytes& bytes, size_t at, size_t width) {
 }
 
 bool ReadFile(const std::string& path, Bytes& data) {
-  std::ifstream in(path, std::ios::binary);
+  // One read of the whole file: going through it character by character cost more than the rest
+  // of the tool's work together.
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  data.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(data.data()), size);
+  return in.gcount() == size;
 }
 
 bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
