@@ -83,28 +83,6 @@ void ExpectDeckPixels(const test::WindowImage& image, const DeckPlaces& at) {
   EXPECT_LT(image.At(at.deckRight - 8, y).b, edge - 25) << at.width << ": inside the deck";
 }
 
-std::optional<test::WindowImage> ReadBmp(const fs::path& path) {
-  const auto bytes = test::ReadText(path);
-  if (!bytes || bytes->size() < 54) return std::nullopt;
-  auto u32 = [&](size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>((*bytes)[at + static_cast<size_t>(i)]);
-    return v;
-  };
-  test::WindowImage image;
-  image.width = static_cast<int>(u32(18));
-  image.height = -static_cast<std::int32_t>(u32(22));  // stored top row first
-  if (bytes->size() < 54 + static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
-    return std::nullopt;
-  for (size_t i = 0; i < static_cast<size_t>(image.width) * static_cast<size_t>(image.height); ++i) {
-    const size_t at = 54 + i * 4;
-    image.pixels.push_back({static_cast<std::uint8_t>((*bytes)[at + 2]),
-                            static_cast<std::uint8_t>((*bytes)[at + 1]),
-                            static_cast<std::uint8_t>((*bytes)[at])});
-  }
-  return image;
-}
-
 TEST_F(DeckWindowTest, HomeScreenShotsPutTheDeckWhereItsGeometrySays) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
   const DeckPlaces sizes[] = {
@@ -114,13 +92,11 @@ TEST_F(DeckWindowTest, HomeScreenShotsPutTheDeckWhereItsGeometrySays) {
       {1100, 720, 18 + 340, 196.5f},
   };
   for (const DeckPlaces& size : sizes) {
-    const fs::path shot = home_.path() / "shot.bmp";
     auto env = Env();
-    env["VNR_LAUNCHER_SHOT"] = shot.string();
     env["VNR_LAUNCHER_SIZE"] = std::to_string(size.width) + "x" + std::to_string(size.height);
-    const auto result = test::RunProgram({test::LauncherPath(), "--window"}, env);
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    const auto image = ReadBmp(shot);
+    const test::LauncherShot shot = test::TakeLauncherShot(env, home_.path() / "shot.bmp");
+    ASSERT_EQ(shot.run.exitCode, 0) << shot.run.err;
+    const auto& image = shot.image;
     ASSERT_TRUE(image.has_value());
     ASSERT_EQ(image->width, size.width);
     ASSERT_EQ(image->height, size.height);

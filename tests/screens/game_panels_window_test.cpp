@@ -113,12 +113,9 @@ class GamePanelsWindowTest : public ::testing::Test {
 
   // The launcher's screenshot of a panel at the default size.
   test::WindowImage Shot(const char* panel) {
-    const fs::path shot = home_.path() / "shot.bmp";
-    auto env = Env(panel);
-    env["VNR_LAUNCHER_SHOT"] = shot.string();
-    const auto result = test::RunProgram({test::LauncherPath(), "--window"}, env);
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    auto image = test::ReadBmp(shot);
+    const test::LauncherShot shot = test::TakeLauncherShot(Env(panel), home_.path() / "shot.bmp");
+    EXPECT_EQ(shot.run.exitCode, 0) << shot.run.err;
+    const auto& image = shot.image;
     EXPECT_TRUE(image.has_value());
     if (image) {
       EXPECT_EQ(image->width, 1040);

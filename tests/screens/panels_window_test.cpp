@@ -108,28 +108,6 @@ int TextLines(const WindowImage& image, const Box& box) {
   return lines;
 }
 
-// A screenshot file (32-bit, top row first) as window pixels.
-WindowImage FromBmp(const std::string& bytes) {
-  WindowImage image;
-  if (bytes.size() < 54) return image;
-  auto u32 = [&](size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<size_t>(i)]);
-    return v;
-  };
-  image.width = static_cast<int>(u32(18));
-  image.height = -static_cast<std::int32_t>(u32(22));
-  const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
-  if (image.width <= 0 || image.height <= 0 || bytes.size() < 54 + count * 4) return WindowImage{};
-  for (size_t i = 0; i < count; ++i) {
-    const size_t at = 54 + i * 4;
-    image.pixels.push_back({static_cast<std::uint8_t>(bytes[at + 2]),
-                            static_cast<std::uint8_t>(bytes[at + 1]),
-                            static_cast<std::uint8_t>(bytes[at])});
-  }
-  return image;
-}
-
 std::string Sha256Hex(const fs::path& file) {
   const auto result = test::RunProgram({"/usr/bin/openssl", "dgst", "-sha256", "-r", file.string()});
   return result.out.substr(0, 64);
@@ -155,13 +133,11 @@ class PanelsWindowTest : public ::testing::Test {
 
   // The launcher's screenshot of a panel at the default size.
   WindowImage Shot(test::LauncherWindow::Env extra) {
-    const fs::path shot = root_.path() / "shot.bmp";
     auto env = Env();
-    env["VNR_LAUNCHER_SHOT"] = shot.string();
     for (auto& [name, value] : extra) env[name] = value;
-    const auto result = test::RunProgram({test::LauncherPath(), "--window"}, env);
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    const WindowImage image = FromBmp(test::ReadText(shot).value_or(""));
+    const test::LauncherShot shot = test::TakeLauncherShot(env, root_.path() / "shot.bmp");
+    EXPECT_EQ(shot.run.exitCode, 0) << shot.run.err;
+    const WindowImage image = shot.image.value_or(WindowImage{});
     EXPECT_EQ(image.width, 1040);
     EXPECT_EQ(image.height, 660);
     return image;

@@ -74,6 +74,14 @@ std::optional<WindowImage> ReadBmp(const fs::path& path) {
   return image;
 }
 
+LauncherShot TakeLauncherShot(LauncherWindow::Env env, const fs::path& shot) {
+  env["VNR_LAUNCHER_SHOT"] = shot.string();
+  LauncherShot result;
+  result.run = RunProgram({LauncherPath(), "--window"}, env);
+  result.image = ReadBmp(shot);
+  return result;
+}
+
 bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!ready()) {

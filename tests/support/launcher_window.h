@@ -96,6 +96,14 @@ class LauncherWindow {
 // The launcher's screenshot (VNR_LAUNCHER_SHOT): a 32-bit BMP; nullopt when it is not one.
 std::optional<WindowImage> ReadBmp(const std::filesystem::path& path);
 
+// The launcher run in screenshot mode ("--window" with VNR_LAUNCHER_SHOT naming shot) and the
+// picture it wrote there; image is nullopt when it wrote none.
+struct LauncherShot {
+  ProgramResult run;
+  std::optional<WindowImage> image;
+};
+LauncherShot TakeLauncherShot(LauncherWindow::Env env, const std::filesystem::path& shot);
+
 // Polls until ready returns true or the time is up; returns the last answer.
 bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit);
 
