@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace core {
@@ -57,14 +58,6 @@ void PutInteger(std::string& out, std::string_view key, uint32_t value) {
 }
 
 std::string Quoted(const std::string& text) { return '"' + text + '"'; }
-
-// The path without its last component: the folder Steam starts the program in.
-std::wstring FolderOf(const std::wstring& path) {
-  const size_t last = path.find_last_of(platform::kSep);
-  if (last == std::wstring::npos) return std::wstring();
-  if (last == 0) return path.substr(0, 1);
-  return path.substr(0, last);
-}
 
 // The entry Steam expects, in Steam's own key order; the keys it does not need stay empty.
 std::string BuildEntry(size_t position, uint32_t appId, const std::string& appName,
@@ -142,10 +135,10 @@ bool WriteShortcut(const std::wstring& path, const std::string& appName, const s
 
   const std::string entry =
       BuildEntry(CountEntries(content), appId, appName, quotedExe,
-                 Quoted(platform::WideToUtf8(FolderOf(exe))), platform::WideToUtf8(icon));
+                 Quoted(platform::WideToUtf8(platform::ParentPath(exe))), platform::WideToUtf8(icon));
   content.insert(content.size() - kFileTail.size(), entry);
 
-  const std::wstring folder = FolderOf(path);
+  const std::wstring folder = platform::ParentPath(path);
   if (!folder.empty() && !platform::CreateDirs(folder)) return false;
   // Beside the file and moved into place: a crash mid-write must not cost the user the games
   // already in the list.

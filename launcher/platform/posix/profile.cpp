@@ -1,12 +1,13 @@
-#include "settings/ini_file.h"
+#include "platform/profile.h"
 
 #include <cctype>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/posix/ini_engine.h"
 #include "platform/text.h"
 
-namespace core {
+namespace platform {
 namespace {
 
 // The largest file the engine reads; settings files are a few kilobytes.
@@ -277,4 +278,4 @@ bool IniFileSetString(const std::wstring& path, std::string_view section, std::s
   return platform::WriteFileAtomic(path, updated);
 }
 
-}  // namespace core
+}  // namespace platform
