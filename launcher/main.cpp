@@ -3,11 +3,8 @@
 #include <vector>
 
 #include "core/entry_point.h"
-#include "platform/text.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::wstring> args;
-  args.reserve(static_cast<size_t>(argc));
-  for (int i = 0; i < argc; ++i) args.push_back(platform::Utf8ToWide(argv[i]));
-  return core::RunEntryPoint(args);
+  return core::RunEntryPoint(platform::ProgramArguments(argc, argv));
 }

@@ -11,6 +11,10 @@ namespace platform {
 // The full path of the running program.
 std::wstring ProgramPath();
 
+// The program's command line split into arguments, argument 0 (the program) included: the
+// system's own split of the whole command line where it keeps one (Windows), else argv converted.
+std::vector<std::wstring> ProgramArguments(int argc, char** argv);
+
 // The full path of the program name (without folder) as the system's search path finds it, or an
 // empty string when no folder on it holds such a program.
 std::wstring FindProgram(const std::wstring& name);

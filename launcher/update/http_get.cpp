@@ -27,7 +27,8 @@ enum class Scheme { Http, Https };
 
 size_t Utf16Length(std::wstring_view text) {
   size_t units = 0;
-  for (const wchar_t c : text) units += static_cast<uint32_t>(c) > 0xFFFF ? 2 : 1;
+  // A code point beyond 16 bits takes two units; a 16-bit wchar_t is one unit already.
+  for (const wchar_t c : text) units += (static_cast<uint32_t>(c) >> 16) != 0 ? 2 : 1;
   return units;
 }
 

@@ -1,14 +1,14 @@
 // vnr-image-tool: the stand-in for the game's image tool. Builds the patched game image and the
 // executable header from a "default.xex" and a "default.xexp"; FORMATS.md beside this file
 // describes both inputs, the command line and the exit codes.
-#include <openssl/evp.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/sha256.h"
 
 namespace {
 
@@ -59,9 +59,12 @@ bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
 }
 
 bool Sha256(const Bytes& data, uint8_t digest[kDigestSize]) {
-  unsigned int length = 0;
-  return EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr) == 1 &&
-         length == kDigestSize;
+  platform::Sha256 hash;
+  if (!hash.Ok()) return false;
+  hash.Update(data.data(), data.size());
+  const auto result = hash.Finish();
+  std::memcpy(digest, result.data(), kDigestSize);
+  return true;
 }
 
 struct Executable {

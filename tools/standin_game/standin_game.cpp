@@ -2,17 +2,12 @@
 // installs as "vantrel.exe". It honours the contacts the launcher relies on: started in the install
 // folder, it writes "vantrel.log" there anew, reads the per-user settings file, checks the game
 // image against the build's digest, and then shows what it found in a small window until Esc or
-// close. Without a display it exits once the log is written.
+// close. Without a display it exits once the log is written. What differs between systems (the
+// window, where the settings live) is in the system_*.cpp file that the build picks.
 //
 // VNR_GAME_STAY_SECONDS=N keeps it running N seconds without a window, so that tests can hold a
 // running game (its executable busy) for as long as they need.
-#define SDL_MAIN_HANDLED
-#include <SDL.h>
-#include <imgui.h>
-#include <backends/imgui_impl_sdl.h>
-#include <backends/imgui_impl_sdlrenderer.h>
-#include <openssl/evp.h>
-
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sha256.h"
+#include "standin_game/system.h"
+
 #ifndef VNR_EXPECTED_IMAGE_DIGEST
 #error "VNR_EXPECTED_IMAGE_DIGEST must name the digest of the game image"
 #endif
@@ -32,9 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string NowUtc() {
-  const std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  gmtime_r(&now, &parts);
+  const std::tm parts = UtcNow();
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
   return text;
@@ -44,18 +40,16 @@ std::string NowUtc() {
 std::string Sha256Hex(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
-  EVP_MD_CTX* context = EVP_MD_CTX_new();
-  EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
+  platform::Sha256 hash;
+  if (!hash.Ok()) return {};
   std::vector<char> block(1 << 20);
   while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
-    EVP_DigestUpdate(context, block.data(), static_cast<size_t>(in.gcount()));
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_DigestFinal_ex(context, digest, &length);
-  EVP_MD_CTX_free(context);
+    hash.Update(block.data(), static_cast<size_t>(in.gcount()));
+  const std::array<uint8_t, 32> digest = hash.Finish();
+  const size_t length = digest.size();
   std::string hex;
   char pair[3];
-  for (unsigned int i = 0; i < length; ++i) {
+  for (size_t i = 0; i < length; ++i) {
     std::snprintf(pair, sizeof pair, "%02x", digest[i]);
     hex += pair;
   }
@@ -67,15 +61,6 @@ std::string ImageLine() {
   if (!fs::exists(image)) return "game image: missing";
   return Sha256Hex(image) == VNR_EXPECTED_IMAGE_DIGEST ? "game image: present, digest matches"
                                                         : "game image: present, digest differs";
-}
-
-// The per-user data folder, as the launcher finds it.
-fs::path SettingsPath() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data != nullptr && data[0] == '/') return fs::path(data) / "VantrelRecomp" / "settings.ini";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') return {};
-  return fs::path(home) / ".local" / "share" / "VantrelRecomp" / "settings.ini";
 }
 
 std::string Trim(const std::string& text) {
@@ -120,54 +105,6 @@ void WriteLog(const std::vector<std::string>& lines) {
   for (const auto& line : lines) log << line << '\n';
 }
 
-void ShowWindow(const std::vector<std::string>& lines) {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-  SDL_Window* window = SDL_CreateWindow("Halcrest: Vantrel", SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, 720, 360, SDL_WINDOW_RESIZABLE);
-  SDL_Renderer* renderer =
-      window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
-  if (renderer == nullptr) {
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
-    return;
-  }
-  IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
-  ImGui::GetIO().IniFilename = nullptr;
-  ImGui_ImplSDL2_InitForSDLRenderer(window);
-  ImGui_ImplSDLRenderer_Init(renderer);
-
-  for (bool running = true; running;) {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-      ImGui_ImplSDL2_ProcessEvent(&event);
-      if (event.type == SDL_QUIT) running = false;
-      if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) running = false;
-    }
-    ImGui_ImplSDLRenderer_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("game", nullptr, ImGuiWindowFlags_NoDecoration);
-    for (const auto& line : lines) ImGui::TextUnformatted(line.c_str());
-    ImGui::Spacing();
-    ImGui::TextDisabled("Esc closes the game.");
-    ImGui::End();
-    ImGui::Render();
-    SDL_SetRenderDrawColor(renderer, 12, 16, 20, 255);
-    SDL_RenderClear(renderer);
-    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
-    SDL_RenderPresent(renderer);
-  }
-  ImGui_ImplSDLRenderer_Shutdown();
-  ImGui_ImplSDL2_Shutdown();
-  ImGui::DestroyContext();
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window);
-  SDL_Quit();
-}
-
 }  // namespace
 
 int main() {
@@ -177,8 +114,6 @@ int main() {
     std::this_thread::sleep_for(std::chrono::seconds(std::atoi(stay)));
     return 0;
   }
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((display != nullptr && *display) || (wayland != nullptr && *wayland)) ShowWindow(lines);
+  if (CanShowWindow()) ShowWindow(lines);
   return 0;
 }

@@ -31,6 +31,13 @@ std::wstring ProgramPath() {
   return Utf8ToWide(std::string(buffer, static_cast<size_t>(n)));
 }
 
+std::vector<std::wstring> ProgramArguments(int argc, char** argv) {
+  std::vector<std::wstring> args;
+  args.reserve(static_cast<size_t>(argc));
+  for (int i = 0; i < argc; ++i) args.push_back(Utf8ToWide(argv[i]));
+  return args;
+}
+
 std::wstring FindProgram(const std::wstring& name) {
   const std::string file = WideToUtf8(name);
   if (file.empty() || file.find('/') != std::string::npos) return std::wstring();

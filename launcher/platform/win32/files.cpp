@@ -1,0 +1,313 @@
+// The Win32 file API. Paths go to the system as given: callers join with the native separator.
+#include "platform/files.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <utility>
+
+#include "platform/paths.h"
+#include "platform/win32/handle.h"
+
+namespace platform {
+
+struct File::Native {
+  OwnedHandle handle;
+  // Where Write puts its next bytes. Positional reads and writes leave it alone, as pread and
+  // pwrite do; the system's own file pointer is moved by every OVERLAPPED call and so not used.
+  uint64_t position = 0;
+};
+
+namespace {
+
+// The largest piece one ReadFile or WriteFile call takes.
+constexpr size_t kMaxIo = 1u << 30;
+
+DWORD Attributes(const std::wstring& path) {
+  return path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
+}
+
+OVERLAPPED At(uint64_t offset) {
+  OVERLAPPED overlapped{};
+  overlapped.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  overlapped.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return overlapped;
+}
+
+template <typename NativeFile>
+HANDLE HandleOf(const std::unique_ptr<NativeFile>& native) {
+  return native != nullptr ? native->handle.Get() : INVALID_HANDLE_VALUE;
+}
+
+// Opens what path leads to (links followed; folders too) only to ask about it.
+OwnedHandle OpenForQuery(const std::wstring& path) {
+  return OwnedHandle(CreateFileW(path.c_str(), 0,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+bool QueryInfo(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
+  const OwnedHandle handle = OpenForQuery(path);
+  return handle.Valid() && GetFileInformationByHandle(handle.Get(), &info) != 0;
+}
+
+// VNR_FREE_SPACE_LIMIT, when it holds nothing but decimal digits.
+bool FreeSpaceLimit(uint64_t& limit) {
+  wchar_t text[32];
+  const DWORD length = GetEnvironmentVariableW(L"VNR_FREE_SPACE_LIMIT", text, 32);
+  if (length == 0 || length >= 32) return false;
+  uint64_t value = 0;
+  for (DWORD i = 0; i < length; ++i) {
+    if (text[i] < L'0' || text[i] > L'9') return false;
+    const uint64_t digit = static_cast<uint64_t>(text[i] - L'0');
+    if (value > (UINT64_MAX - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  limit = value;
+  return true;
+}
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+}  // namespace
+
+bool PathExists(const std::wstring& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsDirectory(const std::wstring& path) {
+  const DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool IsRegularFile(const std::wstring& path) {
+  const DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+bool FileSize(const std::wstring& path, uint64_t& size) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return false;
+  size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  return true;
+}
+
+bool IsVolumeRoot(const std::wstring& path) {
+  // "", "\", "C:" and "C:\" (with any number of separators after them).
+  size_t start = 0;
+  if (path.size() >= 2 && path[1] == L':' && std::iswalpha(path[0])) start = 2;
+  return std::all_of(path.begin() + static_cast<std::ptrdiff_t>(start), path.end(), IsSeparator);
+}
+
+DirCreate CreateDir(const std::wstring& path) {
+  if (CreateDirectoryW(path.c_str(), nullptr)) return DirCreate::Created;
+  return GetLastError() == ERROR_ALREADY_EXISTS ? DirCreate::AlreadyExisted : DirCreate::Failed;
+}
+
+bool RemoveDir(const std::wstring& path) { return RemoveDirectoryW(path.c_str()) != 0; }
+
+bool RemoveFile(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
+
+bool ListDir(const std::wstring& path, std::vector<DirEntry>& entries) {
+  entries.clear();
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(JoinPath(path, L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    DirEntry entry;
+    entry.name = name;
+    entry.isLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    DWORD attributes = found.dwFileAttributes;
+    uint64_t size = (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
+    if (entry.isLink) {
+      // The entry describes the link itself; what it leads to is asked for on its own, and a
+      // link that leads nowhere is left out, as a dangling one is elsewhere.
+      BY_HANDLE_FILE_INFORMATION target;
+      if (!QueryInfo(JoinPath(path, name), target)) continue;
+      attributes = target.dwFileAttributes;
+      size = (uint64_t{target.nFileSizeHigh} << 32) | target.nFileSizeLow;
+    }
+    entry.isDir = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry.isRegular = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+    entry.size = entry.isRegular ? size : 0;
+    entries.push_back(std::move(entry));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return true;
+}
+
+bool GetFileIdentity(const std::wstring& path, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!QueryInfo(path, info)) return false;
+  identity = {info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  return true;
+}
+
+bool FreeSpace(const std::wstring& path, uint64_t& bytes) {
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceExW(path.c_str(), &available, nullptr, nullptr)) return false;
+  bytes = available.QuadPart;
+  uint64_t limit = 0;
+  if (FreeSpaceLimit(limit)) bytes = std::min(bytes, limit);
+  return true;
+}
+
+bool MoveReplace(const std::wstring& source, const std::wstring& target) {
+  // The data first: write-through covers the name change, not what the file holds.
+  {
+    const OwnedHandle file(CreateFileW(source.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+    if (!file.Valid() || !FlushFileBuffers(file.Get())) return false;
+  }
+  return MoveFileExW(source.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool WriteFileAtomic(const std::wstring& path, const std::string& data) {
+  const std::wstring temporary = path + L".tmp" + std::to_wstring(GetCurrentProcessId());
+  File file;
+  if (!file.Create(temporary)) return false;
+  const bool written = file.Write(data.data(), data.size());
+  const bool closed = file.Close();
+  if (!written || !closed || !MoveReplace(temporary, path)) {
+    RemoveFile(temporary);
+    return false;
+  }
+  return true;
+}
+
+bool IsExecutableInUse(const std::wstring& path) {
+  // A running program's file is mapped for execution: an exclusive open for writing is refused.
+  const OwnedHandle file(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (file.Valid()) return false;
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// Windows starts any .exe that can be read; there is no mark to set.
+bool MakeExecutable(const std::wstring& path) { return IsRegularFile(path); }
+
+bool IsSameFile(const std::wstring& a, const std::wstring& b) {
+  FileIdentity first, second;
+  return GetFileIdentity(a, first) && GetFileIdentity(b, second) && first == second;
+}
+
+bool CopyFileReplace(const std::wstring& source, const std::wstring& target) {
+  // Only a copy that started may take the target away with it.
+  if (!IsRegularFile(source)) return false;
+  if (CopyFileW(source.c_str(), target.c_str(), FALSE)) return true;
+  DeleteFileW(target.c_str());
+  return false;
+}
+
+File::File() = default;
+File::~File() { Close(); }
+File::File(File&& other) noexcept = default;
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    native_ = std::move(other.native_);
+  }
+  return *this;
+}
+
+bool File::OpenRead(const std::wstring& path, bool sequential) {
+  Close();
+  OwnedHandle handle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING,
+                                 sequential ? FILE_FLAG_SEQUENTIAL_SCAN : FILE_ATTRIBUTE_NORMAL,
+                                 nullptr));
+  if (!handle.Valid()) return false;
+  native_ = std::make_unique<Native>();
+  native_->handle = std::move(handle);
+  return true;
+}
+
+bool File::Create(const std::wstring& path) {
+  Close();
+  OwnedHandle handle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!handle.Valid()) return false;
+  native_ = std::make_unique<Native>();
+  native_->handle = std::move(handle);
+  return true;
+}
+
+bool File::Close() {
+  if (native_ == nullptr) return true;
+  return std::exchange(native_, nullptr)->handle.Reset();
+}
+
+bool File::Size(uint64_t& size) const {
+  LARGE_INTEGER length;
+  if (!GetFileSizeEx(HandleOf(native_), &length)) return false;
+  size = static_cast<uint64_t>(length.QuadPart);
+  return true;
+}
+
+int64_t File::ReadAt(uint64_t offset, void* buffer, size_t n) const {
+  OVERLAPPED at = At(offset);
+  DWORD got = 0;
+  if (!ReadFile(HandleOf(native_), buffer, static_cast<DWORD>(std::min(n, kMaxIo)), &got, &at))
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  return got;
+}
+
+bool File::ReadExactAt(uint64_t offset, void* buffer, size_t n) const {
+  auto* out = static_cast<char*>(buffer);
+  while (n > 0) {
+    const int64_t got = ReadAt(offset, out, n);
+    if (got <= 0) return false;
+    out += got;
+    offset += static_cast<uint64_t>(got);
+    n -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+bool File::Write(const void* data, size_t n) {
+  if (native_ == nullptr) return false;
+  if (!WriteAt(native_->position, data, n)) return false;
+  native_->position += n;
+  return true;
+}
+
+bool File::CopyRangeTo(uint64_t offset, size_t n, File& destination, void* buffer) const {
+  return ReadExactAt(offset, buffer, n) && destination.Write(buffer, n);
+}
+
+bool File::ReadThrough(uint64_t offset, size_t n, void* buffer) const {
+  return ReadExactAt(offset, buffer, n);
+}
+
+bool File::WriteAt(uint64_t offset, const void* data, size_t n) {
+  const auto* in = static_cast<const char*>(data);
+  while (n > 0) {
+    OVERLAPPED at = At(offset);
+    DWORD put = 0;
+    if (!WriteFile(HandleOf(native_), in, static_cast<DWORD>(std::min(n, kMaxIo)), &put, &at) ||
+        put == 0)
+      return false;
+    in += put;
+    offset += put;
+    n -= put;
+  }
+  return true;
+}
+
+bool File::Truncate(uint64_t size) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+  return SetFileInformationByHandle(HandleOf(native_), FileEndOfFileInfo, &end, sizeof end) != 0;
+}
+
+bool File::Flush() { return FlushFileBuffers(HandleOf(native_)) != 0; }
+
+}  // namespace platform
