@@ -1,0 +1,211 @@
+// The Windows backend of the platform layer, under Wine: what the program's operations rely on
+// from each header, with Windows' own answers.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/key_store.h"
+#include "platform/known_folders.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+#include "platform/sha256.h"
+#include "platform/temp_dir.h"
+#include "platform/text.h"
+
+namespace {
+
+// A folder of its own under the temporary folder, removed with everything in it.
+class Scratch {
+ public:
+  Scratch() {
+    path_ = platform::TempDir() + L"vnr-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+            std::to_wstring(counter_++);
+    platform::CreateDirs(path_);
+  }
+  ~Scratch() { RemoveTree(path_); }
+  std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
+  const std::wstring& path() const { return path_; }
+
+ private:
+  static void RemoveTree(const std::wstring& folder) {
+    std::vector<platform::DirEntry> entries;
+    platform::ListDir(folder, entries);
+    for (const auto& entry : entries) {
+      const std::wstring full = folder + L"\\" + entry.name;
+      if (entry.isDir) RemoveTree(full);
+      else platform::RemoveFile(full);
+    }
+    platform::RemoveDir(folder);
+  }
+  static inline int counter_ = 0;
+  std::wstring path_;
+};
+
+std::string ReadAll(const std::wstring& path) {
+  std::string data;
+  EXPECT_TRUE(platform::ReadWholeFile(path, data));
+  return data;
+}
+
+TEST(Win32Text, Utf16SurrogatePairsAndInvalidInput) {
+  struct Case { std::wstring wide; std::string utf8; };
+  const std::vector<Case> cases = {
+      {L"plain", "plain"},
+      {L"Halcrest \u00e9\u00e8", "Halcrest \xc3\xa9\xc3\xa8"},
+      {L"\U0001F680", "\xf0\x9f\x9a\x80"},  // one code point, two UTF-16 units
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::WideToUtf8(c.wide), c.utf8);
+    EXPECT_EQ(platform::Utf8ToWide(c.utf8), c.wide);
+  }
+  EXPECT_EQ(platform::WideToUtf8(std::wstring(1, static_cast<wchar_t>(0xD800))), "\xef\xbf\xbd");
+  EXPECT_EQ(platform::Utf8ToWide("a\xff"), L"a\uFFFD");
+}
+
+TEST(Win32Paths, VolumeRootsAndParents) {
+  EXPECT_TRUE(platform::IsVolumeRoot(L"C:\\"));
+  EXPECT_TRUE(platform::IsVolumeRoot(L"C:"));
+  EXPECT_FALSE(platform::IsVolumeRoot(L"C:\\Games"));
+  EXPECT_EQ(platform::ParentPath(L"C:\\Games"), L"C:\\");
+  EXPECT_EQ(platform::NativePath(L"/game/default.img"), L"\\game\\default.img");
+}
+
+TEST(Win32Files, WritesReadsAndReplacesDurably) {
+  Scratch dir;
+  ASSERT_TRUE(platform::WriteFileAtomic(dir / L"a.txt", "first"));
+  ASSERT_TRUE(platform::WriteFileAtomic(dir / L"a.txt", "second"));
+  EXPECT_EQ(ReadAll(dir / L"a.txt"), "second");
+  ASSERT_TRUE(platform::WriteFileAtomic(dir / L"b.txt", "moved"));
+  ASSERT_TRUE(platform::MoveReplace(dir / L"b.txt", dir / L"a.txt"));
+  EXPECT_EQ(ReadAll(dir / L"a.txt"), "moved");
+  EXPECT_FALSE(platform::PathExists(dir / L"b.txt"));
+  uint64_t size = 0;
+  ASSERT_TRUE(platform::FileSize(dir / L"a.txt", size));
+  EXPECT_EQ(size, 5u);
+  std::vector<platform::DirEntry> entries;
+  ASSERT_TRUE(platform::ListDir(dir.path(), entries));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, L"a.txt");
+  EXPECT_TRUE(entries[0].isRegular);
+}
+
+TEST(Win32Files, SequentialWritesAfterPositionalOnesAppendAtTheirOwnPlace) {
+  // Positional writes move the system's file pointer; the appending position must not follow.
+  Scratch dir;
+  platform::File file;
+  ASSERT_TRUE(file.Create(dir / L"f.bin"));
+  ASSERT_TRUE(file.Write("abc", 3));
+  ASSERT_TRUE(file.WriteAt(10, "Z", 1));
+  ASSERT_TRUE(file.Write("de", 2));
+  ASSERT_TRUE(file.Close());
+  const std::string data = ReadAll(dir / L"f.bin");
+  ASSERT_EQ(data.size(), 11u);
+  EXPECT_EQ(data.substr(0, 5), "abcde");
+  EXPECT_EQ(data[10], 'Z');
+}
+
+TEST(Win32Files, CreatingMissingFoldersRecordsEachOne) {
+  Scratch dir;
+  std::vector<std::wstring> created;
+  ASSERT_TRUE(platform::CreateDirs(dir / L"x\\y\\z", &created));
+  EXPECT_EQ(created, (std::vector<std::wstring>{dir / L"x", dir / L"x\\y", dir / L"x\\y\\z"}));
+  EXPECT_TRUE(platform::IsSameFile(dir / L"x\\y", dir / L"X\\Y"));
+}
+
+TEST(Win32Files, AFailedCopyKeepsTheTarget) {
+  Scratch dir;
+  ASSERT_TRUE(platform::WriteFileAtomic(dir / L"target", "kept"));
+  EXPECT_FALSE(platform::CopyFileReplace(dir / L"missing", dir / L"target"));
+  EXPECT_EQ(ReadAll(dir / L"target"), "kept");
+}
+
+TEST(Win32KeyStore, ValuesRoundTripThroughTheRegistry) {
+  const std::wstring key = L"Software\\VantrelRecompTest" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring folder = L"C:\\Users\\ana\\Games\\Vantrel \u00e9";
+  ASSERT_TRUE(platform::KeyStoreWrite(key, L"InstallLocation", folder));
+  std::wstring read;
+  ASSERT_TRUE(platform::KeyStoreRead(key, L"InstallLocation", read));
+  EXPECT_EQ(read, folder);
+  EXPECT_FALSE(platform::KeyStoreRead(key, L"Version", read));
+  // A value longer than the reader's 520-unit buffer is refused, not cut.
+  ASSERT_TRUE(platform::KeyStoreWrite(key, L"Long", std::wstring(600, L'x')));
+  EXPECT_FALSE(platform::KeyStoreRead(key, L"Long", read));
+  RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+}
+
+TEST(Win32Profile, ReadsAndWritesOneValueAtATime) {
+  Scratch dir;
+  const std::wstring path = dir / L"settings.ini";
+  EXPECT_EQ(platform::IniFileGetString(path, "Display", "Mode", "windowed"), "windowed");
+  EXPECT_FALSE(platform::PathExists(path)) << "a read never creates the file";
+  ASSERT_TRUE(platform::IniFileSetString(path, "Display", "Mode", "borderless"));
+  ASSERT_TRUE(platform::IniFileSetString(path, "Launcher", "SkipLauncher", "1"));
+  EXPECT_EQ(platform::IniFileGetString(path, "display", "MODE", "windowed"), "borderless");
+  EXPECT_EQ(platform::IniFileGetInt(path, "Launcher", "SkipLauncher", 0), 1);
+  EXPECT_EQ(platform::IniFileGetInt(path, "Launcher", "Absent", 7), 7);
+  ASSERT_TRUE(platform::IniFileSetString(path, "Display", "Mode", std::nullopt));
+  EXPECT_EQ(platform::IniFileGetString(path, "Display", "Mode", "gone"), "gone");
+  EXPECT_FALSE(platform::IniFileSetString(path, "Display", "Mode", "two\nlines"));
+}
+
+TEST(Win32Profile, ValuesAreCutAt511Characters) {
+  Scratch dir;
+  const std::wstring path = dir / L"long.ini";
+  ASSERT_TRUE(platform::IniFileSetString(path, "S", "K", std::string(600, 'v')));
+  EXPECT_EQ(platform::IniFileGetString(path, "S", "K", ""), std::string(511, 'v'));
+}
+
+TEST(Win32Sha256, KnownDigests) {
+  struct Case { std::string input; std::string hex; };
+  const std::vector<Case> cases = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+  };
+  for (const auto& c : cases) {
+    platform::Sha256 hash;
+    ASSERT_TRUE(hash.Ok());
+    hash.Update(c.input.data(), c.input.size());
+    std::string hex;
+    char pair[3];
+    for (const uint8_t byte : hash.Finish()) {
+      snprintf(pair, sizeof pair, "%02x", byte);
+      hex += pair;
+    }
+    EXPECT_EQ(hex, c.hex) << c.input;
+  }
+}
+
+TEST(Win32KnownFolders, EveryFolderIsAnAbsolutePath) {
+  for (const auto id : {platform::KnownFolderId::LocalAppData, platform::KnownFolderId::Profile,
+                        platform::KnownFolderId::Desktop, platform::KnownFolderId::Programs}) {
+    const std::wstring folder = platform::KnownFolder(id);
+    ASSERT_GE(folder.size(), 3u);
+    EXPECT_EQ(folder.substr(1, 2), L":\\") << platform::WideToUtf8(folder);
+  }
+  const std::wstring temp = platform::TempDir();
+  ASSERT_FALSE(temp.empty());
+  EXPECT_EQ(temp.back(), L'\\');
+}
+
+TEST(Win32Process, ExitCodesAndCapturedOutput) {
+  wchar_t system[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+  const std::wstring cmd = std::wstring(system) + L"\\cmd.exe";
+  platform::CapturedRun run;
+  std::string error;
+  ASSERT_TRUE(platform::RunCaptured({cmd, L"/c", L"echo out&& echo err 1>&2&& exit 3"}, {}, run,
+                                    error))
+      << error;
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_NE(run.out.find("out"), std::string::npos);
+  EXPECT_NE(run.err.find("err"), std::string::npos);
+  platform::Process missing;
+  EXPECT_FALSE(platform::Spawn({L"C:\\no\\such\\program.exe"}, {}, missing, error));
+}
+
+}  // namespace
