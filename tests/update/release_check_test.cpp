@@ -208,6 +208,8 @@ TEST_F(ReleaseCheckTest, CheckUpdateModePrintsOneLine) {
       {forge_.Url("/status/404"), 0, "no release published\n"},
       {forge_.Url("/status/500"), 1, "check failed: the forge answered 500\n"},
       {"http://127.0.0.1/x", 1, "check failed: refusing a plain http URL\n"},
+      // A server that never ends its answer.
+      {forge_.Url("/endless/same.json"), 1, "check failed: the forge's answer is too large\n"},
   };
   for (const auto& c : cases) {
     auto env = forge_.Environment();
