@@ -37,6 +37,18 @@ int HexValue(char c) {
   return -1;
 }
 
+// The length of the control character that starts text[at], 0 when there is none: one byte for
+// C0 and DEL, two for a C1 character in UTF-8 (0xC2 followed by 0x80 to 0x9F).
+size_t ControlLength(std::string_view text, size_t at) {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x20 || byte == 0x7F) return 1;
+  if (byte == 0xC2 && at + 1 < text.size()) {
+    const auto next = static_cast<unsigned char>(text[at + 1]);
+    if (next >= 0x80 && next <= 0x9F) return 2;
+  }
+  return 0;
+}
+
 bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 std::string TextEventLine(std::string_view kind, std::string_view text, std::string_view tone) {
@@ -105,6 +117,36 @@ std::string JsonEscape(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string EscapeControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = ControlLength(text, i);
+    if (length == 0) {
+      out += text[i++];
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(text[i]);
+    char escaped[8];
+    if (byte == '\t' || byte == '\n' || byte == '\r') {
+      std::snprintf(escaped, sizeof escaped, "\\%c", byte == '\t' ? 't' : byte == '\n' ? 'n' : 'r');
+    } else if (length == 1) {
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+    } else {
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(text[i + 1]));
+    }
+    out += escaped;
+    i += length;
+  }
+  return out;
+}
+
+bool HasControlCharacters(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if (ControlLength(text, i) != 0) return true;
+  return false;
 }
 
 std::string JsonGetString(std::string_view json, std::string_view key, size_t from) {

@@ -61,10 +61,11 @@ void TakeRelease() {
   if (release.no_release) {
     AddConsoleLine("Uplink: no release published yet. You are on " + build + ".", ColConsole);
   } else if (!release.ok) {
-    AddConsoleLine("Uplink: update check failed (" + release.error + ").", ColAmber);
+    AddConsoleLine("Uplink: update check failed (" + core::EscapeControls(release.error) + ").",
+                   ColAmber);
   } else if (release.newer) {
-    std::string text = "UPDATE AVAILABLE: " + release.version;
-    if (!release.name.empty()) text += " - " + release.name;
+    std::string text = "UPDATE AVAILABLE: " + core::EscapeControls(release.version);
+    if (!release.name.empty()) text += " - " + core::EscapeControls(release.name);
     text += ". Press UPDATE in the header or the footer.";
     AddConsoleLine(text, ColAmber);
     SoundChime();

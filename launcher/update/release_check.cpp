@@ -128,6 +128,19 @@ struct VersionReader {
   }
 };
 
+// Texts that become a file name, a command line or an output line must be what they look like.
+// A server that puts a line break or a NUL into a version or an address sends no usable release.
+bool RefuseUnusableTexts(Release& release) {
+  const char* error = nullptr;
+  if (HasControlCharacters(release.version)) error = "the forge sent an unusable version";
+  else if (HasControlCharacters(release.setup_url) || HasControlCharacters(release.setup_sha256_url))
+    error = "the forge sent an unusable address";
+  if (error == nullptr) return false;
+  release = Release();
+  release.error = error;
+  return true;
+}
+
 }  // namespace
 
 std::string ReleaseEndpoint() {
@@ -151,6 +164,7 @@ Release FetchLatestRelease() {
   if (!release.version.empty() && (release.version[0] == 'v' || release.version[0] == 'V'))
     release.version.erase(0, 1);
   FindSetupAsset(body, release);
+  if (RefuseUnusableTexts(release)) return release;
   release.newer = !release.version.empty() && CompareVersions(release.version, kBuildVersion) == 1;
   return release;
 }

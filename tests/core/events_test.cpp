@@ -53,6 +53,27 @@ TEST(JsonEscape, EscapesControlBytesAndPassesUtf8Through) {
   for (const auto& c : cases) EXPECT_EQ(JsonEscape(c.in), c.out) << c.in;
 }
 
+// Outside text on an output line: nothing in it may end the line or reach the terminal as a
+// control sequence, and whatever is printable (Windows paths included) reads as it was.
+TEST(EscapeControls, MakesEveryControlCharacterVisibleAndKeepsTheRest) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"x\nInstalled to fake.", "x\\nInstalled to fake."},
+      {"tab\tcr\r", "tab\\tcr\\r"},
+      {std::string("v0.2.0\0evil", 11), "v0.2.0\\x00evil"},
+      {"\x1b[2J\x7f", "\\x1b[2J\\x7f"},
+      {"next\xC2\x85line csi\xC2\x9B", "next\\u0085line csi\\u009b"},
+      {"C:\\Games\\caf\xC3\xA9 \xC2\xA0nbsp", "C:\\Games\\caf\xC3\xA9 \xC2\xA0nbsp"},
+      {"lone \xC2 and \xFF bytes", "lone \xC2 and \xFF bytes"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EscapeControls(c.in), c.out) << c.in;
+    EXPECT_EQ(HasControlCharacters(c.in), c.in != c.out) << c.in;
+  }
+}
+
 TEST_F(EventsTest, ProgressIsThrottledToTenthsAndResets) {
   EmitProgress(42.0);
   EmitProgress(42.04);

@@ -203,6 +203,9 @@ TEST_F(LauncherStateTest, ReleaseOutcomesBecomeConsoleLines) {
   core::Release same;
   same.ok = true;
   same.version = "0.1.1";
+  // The server's name for a release is its own text: it must not start a console line of its own.
+  core::Release hostile = newer;
+  hostile.name = "x\n12:00:00 Uplink: version 0.1.1 is the latest.\x1b[2J";
   const Case cases[] = {
       {none, "Uplink: no release published yet. You are on 0.1.1.", ColConsole, {}},
       {failed, "Uplink: update check failed (no connection to the forge).", ColAmber, {}},
@@ -211,6 +214,10 @@ TEST_F(LauncherStateTest, ReleaseOutcomesBecomeConsoleLines) {
       {unnamed, "UPDATE AVAILABLE: 0.2.0. Press UPDATE in the header or the footer.", ColAmber,
        {Cue::Chime}},
       {same, "Uplink: version 0.1.1 is the latest.", ColGreen, {}},
+      {hostile,
+       "UPDATE AVAILABLE: 0.2.0 - x\\n12:00:00 Uplink: version 0.1.1 is the latest.\\x1b[2J. "
+       "Press UPDATE in the header or the footer.",
+       ColAmber, {Cue::Chime}},
   };
   for (const auto& c : cases) {
     SetUp();
