@@ -202,6 +202,15 @@ class ShortcutsReader {
   std::string error_;
 };
 
+// Steam keys the entries "0", "1", ... but its own edits, and other tools, can leave gaps: the new
+// entry takes the first number that no entry uses, so that it never hides another game.
+std::string FreeEntryKey(const std::vector<std::string>& keys) {
+  for (size_t n = 0;; ++n) {
+    const std::string key = std::to_string(n);
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) return key;
+  }
+}
+
 bool Lists(const ShortcutsList& list, const std::string& exe, const std::string& quotedExe) {
   return std::any_of(list.exes.begin(), list.exes.end(),
                      [&](const std::string& listed) { return listed == quotedExe || listed == exe; });
@@ -244,7 +253,7 @@ bool WriteShortcut(const std::wstring& path, const std::string& appName, const s
   if (Lists(list, exeUtf8, quotedExe)) return true;
 
   const std::string entry =
-      BuildEntry(std::to_string(list.entryKeys.size()), appId, appName, quotedExe,
+      BuildEntry(FreeEntryKey(list.entryKeys), appId, appName, quotedExe,
                  Quoted(platform::WideToUtf8(FolderOf(exe))), platform::WideToUtf8(icon));
   content.insert(list.end, entry);
 

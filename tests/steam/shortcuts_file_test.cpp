@@ -88,6 +88,9 @@ std::vector<FileCase> FileCases() {
   const std::string mentioned =
       Vdf().Map("0").Text("AppName", "Wrapper").Text("Exe", "\"/opt/wrap\"")
           .Text("LaunchOptions", "\"" + kExe + "\"").End().bytes();
+  const std::string gap = OtherEntry("0", "AppName", "/opt/a") + OtherEntry("2", "AppName", "/opt/c");
+  const std::string unordered =
+      OtherEntry("1", "AppName", "/opt/b") + OtherEntry("0", "AppName", "/opt/a");
   const std::string unknownType =
       ShortcutsFile(Vdf().Map("0").Text("AppName", "A").Raw(std::string("\x07" "big\x00", 5))
                         .Raw(std::string(8, '\x01')).End().bytes());
@@ -104,6 +107,10 @@ std::vector<FileCase> FileCases() {
        ShortcutsFile(OtherEntry("0", "AppName", otherCase) + OurEntry("1")), ""},
       {"named only in another entry's options", ShortcutsFile(mentioned), true,
        ShortcutsFile(mentioned + OurEntry("1")), ""},
+      // The new entry takes the first key no entry has: a count would reuse "2" and hide a game.
+      {"a gap in the keys", ShortcutsFile(gap), true, ShortcutsFile(gap + OurEntry("1")), ""},
+      {"keys out of order", ShortcutsFile(unordered), true,
+       ShortcutsFile(unordered + OurEntry("2")), ""},
       {"ends with one 0x08", oneEnd, false, oneEnd, "the file is cut short"},
       {"not a shortcuts file", "hello world", false, "hello world", "the file is cut short"},
       {"one byte", "\x08", false, "\x08", "it holds no shortcuts list"},
