@@ -21,6 +21,7 @@
 
 #include "core/events.h"
 #include "core/locations.h"
+#include "core/workers.h"
 #include "ops/launch.h"
 #include "ops/update_in_place.h"
 #include "platform/console.h"
@@ -38,6 +39,8 @@
 #include "shell/screenshot.h"
 #include "shell/sound_cues.h"
 #include "shell/window_control.h"
+#include "sources/copy_engine.h"
+#include "update/http_get.h"
 
 namespace ui {
 namespace {
@@ -293,12 +296,22 @@ void RunFrameLoop(const StartOptions& options) {
   }
 }
 
-// An install in progress is asked to stop and given up to 10 s to remove what it wrote; other
-// jobs leave nothing half-done that a restart cannot redo, so they are not waited for.
+// An install in progress is asked to stop and given up to 10 s to remove what it wrote.
 void StopInstallJob() {
   if (!State.job_busy.load() || State.job_name != "install") return;
   RequestInstallCancel();
   for (int step = 0; step < 200 && State.job_busy.load(); ++step) SDL_Delay(50);
+}
+
+// Every worker ends before the state it reports into goes away. The window goes first, since the
+// user is done with it; transfers in flight and a verify are then stopped, and whatever is left
+// (an install's clean-up, the Steam command while Steam closes, a job's last step) is waited for.
+void StopBackgroundWork() {
+  StopInstallJob();
+  SDL_HideWindow(g_window);
+  core::AbandonTransfers.store(true);
+  core::CancelRequested.store(true);
+  core::JoinWorkers();
 }
 
 }  // namespace
@@ -409,7 +422,7 @@ int Main(const std::wstring& updateDir, bool play) {
 
   RunFrameLoop(options);
 
-  StopInstallJob();
+  StopBackgroundWork();
   DestroyEmblemTexture(State.emblem_texture);
   State.emblem_texture = nullptr;
   g_gamepad.Close();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/events.h"
+#include "core/workers.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/steam_client.h"
@@ -93,17 +94,14 @@ void StartAddToSteam(const std::wstring& installDir, const SteamNotice& notice,
   };
   // Whatever goes wrong, the worker leaves a message and clears the busy flag, or the command
   // could never run again.
-  try {
-    std::thread([installDir, watch, finish] {
-      try {
-        finish(AddToSteam(installDir, watch));
-      } catch (...) {
-        finish(kSteamFailed);
-      }
-    }).detach();
-  } catch (...) {
-    finish(kSteamFailed);
-  }
+  const bool started = StartWorker([installDir, watch, finish] {
+    try {
+      finish(AddToSteam(installDir, watch));
+    } catch (...) {
+      finish(kSteamFailed);
+    }
+  });
+  if (!started) finish(kSteamFailed);
 }
 
 std::string AddToSteam(const std::wstring& installDir, const SteamWatch& watch) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/events.h"
+#include "core/workers.h"
 #include "platform/text.h"
 #include "shell/launcher_state.h"
 #include "shell/sound_cues.h"
@@ -229,6 +230,20 @@ TEST_F(LauncherStateTest, ReleaseOutcomesBecomeConsoleLines) {
     EXPECT_EQ(State.console_lines[0].color, c.color) << c.text;
     EXPECT_EQ(g_played, c.cues) << c.text;
   }
+}
+
+// The release check runs on a worker the launcher joins at exit; once joined, its record is
+// published (here: no server answers on the test's loopback address).
+TEST_F(LauncherStateTest, TheReleaseCheckIsAWorkerThatIsJoined) {
+  StartReleaseCheck();
+  core::JoinWorkers();
+  EXPECT_EQ(core::RunningWorkers(), 0);
+  ASSERT_EQ(State.release_checked.load(), 1);
+  EXPECT_EQ(State.shared_release.error, "no connection to the forge");
+  DrainEvents();
+  ASSERT_EQ(State.console_lines.size(), 1u);
+  EXPECT_EQ(State.console_lines[0].text,
+            "Uplink: update check failed (no connection to the forge).");
 }
 
 TEST_F(LauncherStateTest, ConsoleKeepsTheLast500Lines) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/workers.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "steam/shortcuts_file.h"
@@ -52,6 +53,7 @@ std::wstring UniqueClientName() {
 class FakeSteam : public ::testing::Test {
  protected:
   void TearDown() override {
+    JoinWorkers();  // as the launcher does at exit
     if (client_.id > 0) {
       int code = 0;
       platform::EndProcess(client_);
