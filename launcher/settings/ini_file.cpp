@@ -266,15 +266,27 @@ long IniFileGetInt(const std::wstring& path, std::string_view section, std::stri
 }
 
 bool IniFileSetString(const std::wstring& path, std::string_view section, std::string_view key,
-                      const std::optional<std::string>& value) {
-  if (HasLineBreak(section) || HasLineBreak(key) || (value && HasLineBreak(*value))) return false;
+                      const std::optional<std::string>& value, std::string& error) {
+  if (HasLineBreak(section) || HasLineBreak(key) || (value && HasLineBreak(*value))) {
+    error = "a line break cannot be stored";
+    return false;
+  }
   std::string text;
   const bool exists = platform::PathExists(path);
-  if (exists && !ReadIniText(path, text)) return false;
+  if (exists && !ReadIniText(path, text)) {
+    error = "the file cannot be read";
+    return false;
+  }
   if (!exists && !value) return true;
   const std::string updated = IniSetString(text, section, key, value);
   if (exists && updated == text) return true;
-  return platform::WriteFileAtomic(path, updated);
+  return platform::WriteFileAtomic(path, updated, error);
+}
+
+bool IniFileSetString(const std::wstring& path, std::string_view section, std::string_view key,
+                      const std::optional<std::string>& value) {
+  std::string ignored;
+  return IniFileSetString(path, section, key, value, ignored);
 }
 
 }  // namespace core

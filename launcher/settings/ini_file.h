@@ -34,8 +34,11 @@ std::string IniFileGetString(const std::wstring& path, std::string_view section,
                              std::string_view key, std::string_view fallback);
 long IniFileGetInt(const std::wstring& path, std::string_view section, std::string_view key,
                    long fallback);
-// Writes beside the file and moves it into place. The folder must exist. False when the file
-// cannot be read or written, or when a text holds a line break.
+// Writes beside the file and moves it into place. The folder must exist. False, with the reason
+// in error, when the file cannot be read or written (a read-only file is never replaced), or when
+// a text holds a line break.
+bool IniFileSetString(const std::wstring& path, std::string_view section, std::string_view key,
+                      const std::optional<std::string>& value, std::string& error);
 bool IniFileSetString(const std::wstring& path, std::string_view section, std::string_view key,
                       const std::optional<std::string>& value);
 

@@ -264,9 +264,7 @@ bool WriteShortcut(const std::wstring& path, const std::string& appName, const s
   }
   // Beside the file and moved into place: a crash mid-write must not cost the user the games
   // already in the list.
-  if (platform::WriteFileAtomic(path, content)) return true;
-  error = "it cannot be written";
-  return false;
+  return platform::WriteFileAtomic(path, content, error);
 }
 
 }  // namespace core
