@@ -211,6 +211,7 @@ std::string FreeEntryKey(const std::vector<std::string>& keys) {
   }
 }
 
+// Steam keeps the path in quotes; an entry edited by hand may have lost them.
 bool Lists(const ShortcutsList& list, const std::string& exe, const std::string& quotedExe) {
   return std::any_of(list.exes.begin(), list.exes.end(),
                      [&](const std::string& listed) { return listed == quotedExe || listed == exe; });
