@@ -9,8 +9,8 @@
 #include "ops/verify.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/profile.h"
 #include "platform/text.h"
-#include "settings/ini_file.h"
 #include "shell/main_window.h"
 #include "update/release_check.h"
 
@@ -95,7 +95,7 @@ int RunPlay(const CommandLine& line) {
 // is held or the game cannot be started.
 int RunStartUp() {
   if (platform::IsShiftHeld()) return ui::Main(std::wstring(), false);
-  if (IniFileGetInt(UserSettingsPath(), "Launcher", "SkipLauncher", 0) == 0)
+  if (platform::IniFileGetInt(UserSettingsPath(), "Launcher", "SkipLauncher", 0) == 0)
     return ui::Main(std::wstring(), false);
   const std::wstring dir = FindInstallDir();
   if (IsInstalled(dir) && LaunchGame(dir)) return kExitOk;

@@ -1,6 +1,7 @@
 #include "core/locations.h"
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/key_store.h"
 #include "platform/known_folders.h"
 #include "platform/process.h"
@@ -18,9 +19,8 @@ constexpr size_t kMaxRegisteredPath = 519;
 constexpr size_t kMaxVersionLine = 63;
 
 std::wstring FolderOf(const std::wstring& program) {
-  if (program.empty() || program.size() >= kMaxProgramPath) return std::wstring();
-  const size_t sep = program.find_last_of(platform::kSep);
-  return sep == std::wstring::npos ? std::wstring() : program.substr(0, sep);
+  if (program.size() >= kMaxProgramPath) return std::wstring();
+  return platform::ParentPath(program);
 }
 
 }  // namespace

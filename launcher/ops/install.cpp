@@ -14,6 +14,7 @@
 #include "ops/image_digest.h"
 #include "ops/program_install.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/resources.h"
 #include "platform/temp_dir.h"
 #include "platform/text.h"
@@ -42,12 +43,6 @@ constexpr double kCopySpanPct = 92.0;
 const wchar_t* const kGameExecutable = L"/vantrel.exe";
 const wchar_t* const kLauncherCopy = L"/launcher.exe";
 const wchar_t* const kTitleUpdateFolder = L"VantrelRecomp-install";
-
-// The folder part of path: everything before its last separator.
-std::wstring ParentOf(const std::wstring& path) {
-  const size_t sep = path.find_last_of(platform::kSep);
-  return sep == std::wstring::npos ? std::wstring() : path.substr(0, sep);
-}
 
 bool HasHdPack(const Disc& disc) {
   // The index is ordered by lower-cased path, so the first key at or after the folder tells.
@@ -277,7 +272,7 @@ bool InstallRun::CopyGameFiles() {
       continue;
     }
     const std::wstring dest = gameDir_ + platform::kSep + entry.path;
-    std::wstring folder = ParentOf(dest);
+    std::wstring folder = platform::ParentPath(dest);
     if (folder != folderReady) {
       EnsureDirectory(folder, &createdDirs_);
       folderReady = std::move(folder);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct SDL_Window;
+#include "platform/native_window.h"
 
 namespace platform {
 
@@ -22,7 +22,7 @@ struct PathDialogRequest {
   std::string title;            // UTF-8
   std::wstring initialPath;     // the file (or folder) the picker starts at; may be empty
   std::vector<FileFilter> filters;  // file pickers only; the first is selected
-  SDL_Window* owner = nullptr;  // the window the picker belongs to: it stays above it
+  NativeWindow owner;           // the window the picker belongs to: it stays above it
 };
 
 // One open picker at a time per object. Dropping it closes a picker that is still open.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@ bool IsVolumeRoot(const std::wstring& path);
 
 // Creates one folder level; the parent must exist.
 DirCreate CreateDir(const std::wstring& path);
-// Creates path and every missing parent; true when the folder exists afterwards.
-bool CreateDirs(const std::wstring& path);
+// Creates path and every missing folder above it; true when path is a folder afterwards. created,
+// when given, receives each folder this call made, the outermost first, so that a caller can
+// remove exactly those again.
+bool CreateDirs(const std::wstring& path, std::vector<std::wstring>* created = nullptr);
 // Removes an empty folder only.
 bool RemoveDir(const std::wstring& path);
 bool RemoveFile(const std::wstring& path);
@@ -87,7 +90,7 @@ bool CopyFileReplace(const std::wstring& source, const std::wstring& target);
 // readers in turn; writes append at the current end.
 class File {
  public:
-  File() = default;
+  File();
   ~File();
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -98,7 +101,7 @@ class File {
   bool OpenRead(const std::wstring& path, bool sequential = false);
   // Creates or truncates.
   bool Create(const std::wstring& path);
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return native_ != nullptr; }
   // False when the system reports a failure on closing (a write it could not complete); a file
   // that was not open closes fine.
   bool Close();
@@ -124,7 +127,8 @@ class File {
   bool Flush();
 
  private:
-  int fd_ = -1;
+  struct Native;  // the open file as each system keeps it
+  std::unique_ptr<Native> native_;
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,42 @@ struct SpawnOptions {
   std::wstring workDir;   // empty: inherit
   bool detached = false;  // the child outlives us in a session of its own
   bool quiet = false;     // the child's standard output and error go nowhere
+  // The child's standard output (and error) come to this process through ReadOutput instead;
+  // each wins over quiet for its stream. A child whose output is captured reads empty input.
+  bool captureOutput = false;
+  bool captureErrors = false;
 };
 
-// A started child. Wait on it, or let it go: the handle does not end the child when dropped.
-struct Process {
-  int64_t id = -1;
+enum class WaitResult { Exited, TimedOut, Failed };
+
+// A started child, owned: dropping the handle never ends the child, but it never leaves it
+// behind either. A child that was neither waited for to its end nor let go is let go then, and
+// the system collects it when it ends.
+class Process {
+ public:
+  Process();
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  Process(Process&& other) noexcept;
+  Process& operator=(Process&& other) noexcept;  // lets go of the child held before
+
+  // The system's number for the child, as FindProcessesByName lists it (kept after its end, for
+  // messages); -1 when none was started.
+  int64_t Id() const;
+
+ private:
+  struct Child;  // the child as each system keeps it
+  std::unique_ptr<Child> child_;
+
+  friend bool Spawn(const std::vector<std::wstring>&, const SpawnOptions&, Process&, std::string&);
+  friend void Disown(const Process&);
+  friend bool EndProcess(const Process&);
+  friend WaitResult WaitProcess(const Process&, int, int&);
+  friend bool ReadOutput(const Process&, std::string&, std::string&, int);
 };
 
-// argv[0] is the program path.
+// argv[0] is the program path. A process that held a child lets it go first.
 bool Spawn(const std::vector<std::wstring>& argv, const SpawnOptions& options, Process& process,
            std::string& error);
 
@@ -34,11 +63,27 @@ bool Spawn(const std::vector<std::wstring>& argv, const SpawnOptions& options, P
 void Disown(const Process& process);
 
 // Ends a started child at once, without asking it first. Collect it afterwards with WaitProcess.
+// False once the child has been collected: its number may belong to another program by then.
 bool EndProcess(const Process& process);
 
-enum class WaitResult { Exited, TimedOut, Failed };
-// timeoutMs < 0 waits without limit. exitCode is set when the child exited.
+// timeoutMs < 0 waits without limit. exitCode is set when the child exited (128 + the signal's
+// number for one that a signal ended). Once a child has been collected, or let go, further waits
+// fail.
 WaitResult WaitProcess(const Process& process, int timeoutMs, int& exitCode);
+
+// Adds what a child started with captured streams has written so far to out and err, waiting up
+// to timeoutMs (< 0: without limit) for the first of it. True while a captured stream is still
+// open; false once both have ended and all they held has been taken, or nothing was captured.
+bool ReadOutput(const Process& process, std::string& out, std::string& err, int timeoutMs);
+
+// Runs a program to its end with both streams captured (options' capture switches are set here).
+struct CapturedRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+bool RunCaptured(const std::vector<std::wstring>& argv, SpawnOptions options, CapturedRun& run,
+                 std::string& error);
 
 // Ids of running processes whose program name is name (without folder), compared the way this
 // system compares file names. A process that has ended but not yet been collected is not running.

@@ -7,6 +7,7 @@
 #include "shell/main_window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_opengl3_loader.h>
@@ -316,7 +317,15 @@ void StopBackgroundWork() {
 
 }  // namespace
 
-SDL_Window* LauncherWindow() { return g_window; }
+platform::NativeWindow LauncherWindow() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (g_window == nullptr || SDL_GetWindowWMInfo(g_window, &info) != SDL_TRUE) return {};
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem == SDL_SYSWM_X11) return {static_cast<uint64_t>(info.info.x11.window)};
+#endif
+  return {};
+}
 
 void MinimiseWindow() { SDL_MinimizeWindow(g_window); }
 

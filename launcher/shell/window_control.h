@@ -1,12 +1,12 @@
 // What the screens may do to the launcher's own window.
 #pragma once
 
-struct SDL_Window;
+#include "platform/native_window.h"
 
 namespace ui {
 
-// The launcher's window, for what the system shows on top of it (null before it exists).
-SDL_Window* LauncherWindow();
+// The launcher's window, for what the system shows on top of it (no window before it exists).
+platform::NativeWindow LauncherWindow();
 
 void MinimiseWindow();
 // Maximised to the work area, or back to the size before.

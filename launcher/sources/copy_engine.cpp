@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/temp_dir.h"
 #include "platform/text.h"
 #include "sources/disc.h"
@@ -49,20 +50,10 @@ uint8_t* ChunkBuffer() {
   return chunk.get();
 }
 
-std::wstring ParentOf(const std::wstring& path) {
-  const size_t separator = path.find_last_of(platform::kSep);
-  return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
-}
-
 }  // namespace
 
 void EnsureDirectory(const std::wstring& path, std::vector<std::wstring>* created) {
-  if (platform::IsVolumeRoot(path) || platform::PathExists(path)) return;
-  const std::wstring parent = ParentOf(path);
-  if (!parent.empty()) EnsureDirectory(parent, created);
-  if (platform::CreateDir(path) == platform::DirCreate::Created && created != nullptr) {
-    created->push_back(path);
-  }
+  platform::CreateDirs(path, created);
 }
 
 bool Disc::ForEachChunk(const Entry& entry, uint64_t& counter, const CopyProgressFn& progress,
@@ -149,7 +140,7 @@ bool ExtractPackage(const StfsPackage& package, const std::wstring& folder,
     }
     // The whole chain is followed before the target is touched: a broken one leaves nothing.
     if (!package.FileExtents(file, extents, error)) return false;
-    EnsureDirectory(ParentOf(target));
+    EnsureDirectory(platform::ParentPath(target));
     written.push_back(target);
     // The bytes go from the package to the target inside the system, never through this
     // process's memory.

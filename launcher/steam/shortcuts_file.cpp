@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace core {
@@ -54,14 +55,6 @@ void PutInteger(std::string& out, std::string_view key, uint32_t value) {
 }
 
 std::string Quoted(const std::string& text) { return '"' + text + '"'; }
-
-// The path without its last component: the folder Steam starts the program in.
-std::wstring FolderOf(const std::wstring& path) {
-  const size_t last = path.find_last_of(platform::kSep);
-  if (last == std::wstring::npos) return std::wstring();
-  if (last == 0) return path.substr(0, 1);
-  return path.substr(0, last);
-}
 
 // The entry Steam expects, in Steam's own key order; the keys it does not need stay empty.
 std::string BuildEntry(const std::string& key, uint32_t appId, const std::string& appName,
@@ -255,10 +248,10 @@ bool WriteShortcut(const std::wstring& path, const std::string& appName, const s
 
   const std::string entry =
       BuildEntry(FreeEntryKey(list.entryKeys), appId, appName, quotedExe,
-                 Quoted(platform::WideToUtf8(FolderOf(exe))), platform::WideToUtf8(icon));
+                 Quoted(platform::WideToUtf8(platform::ParentPath(exe))), platform::WideToUtf8(icon));
   content.insert(list.end, entry);
 
-  const std::wstring folder = FolderOf(path);
+  const std::wstring folder = platform::ParentPath(path);
   if (!folder.empty() && !platform::CreateDirs(folder)) {
     error = "its folder cannot be created";
     return false;

@@ -139,7 +139,7 @@ TEST_F(MaintenanceTest, UpdateWaitsForTheGameThenGivesUp) {
   const auto started = std::chrono::steady_clock::now();
   const auto result = Run({"--update", "--data=" + dir.string()});
   const auto waited = std::chrono::steady_clock::now() - started;
-  kill(static_cast<pid_t>(game.id), SIGKILL);
+  kill(static_cast<pid_t>(game.Id()), SIGKILL);
   int code = 0;
   platform::WaitProcess(game, -1, code);
   EXPECT_EQ(result.exitCode, 1);

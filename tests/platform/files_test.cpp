@@ -135,6 +135,17 @@ TEST(Files, CreateDirsMakesEveryMissingLevel) {
   EXPECT_FALSE(CreateDirs(root / "file"));
 }
 
+TEST(Files, CreateDirsReportsTheFoldersItMadeOutermostFirst) {
+  test::TempFolder root;
+  ASSERT_TRUE(CreateDirs(root / "old"));
+  std::vector<std::wstring> created;
+  EXPECT_TRUE(CreateDirs(root / "old/x/y/z", &created));
+  EXPECT_EQ(created, (std::vector<std::wstring>{root / "old/x", root / "old/x/y", root / "old/x/y/z"}));
+  created.clear();
+  EXPECT_TRUE(CreateDirs(root / "old/x/y", &created));
+  EXPECT_TRUE(created.empty());  // nothing new: nothing to undo
+}
+
 TEST(Files, ListDirTellsLinksFromWhatTheyLeadTo) {
   test::TempFolder root;
   std::filesystem::create_directories(root.path() / "real");

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "settings/ini_file.h"
+#include "platform/profile.h"
 #include "settings/profile.h"
 #include "support/temp_folder.h"
 
@@ -156,7 +156,7 @@ TEST_F(GameSettingsFile, TheSkipSwitchIsOnOnlyForExactlyOne) {
     test::WriteText(root.path() / "VantrelRecomp/settings.ini",
                     std::string("[Launcher]\nSkipLauncher=") + c.stored + "\n");
     EXPECT_EQ(SkipLauncherSwitchOn(path), c.switchOn) << c.stored;
-    EXPECT_EQ(IniFileGetInt(path, "Launcher", "SkipLauncher", 0), c.entryPointReads) << c.stored;
+    EXPECT_EQ(platform::IniFileGetInt(path, "Launcher", "SkipLauncher", 0), c.entryPointReads) << c.stored;
   }
   std::string error;
   EXPECT_TRUE(WriteSkipLauncher(path, true, error));

@@ -1,10 +1,11 @@
-#include "settings/ini_file.h"
+#include "platform/posix/ini_engine.h"
+#include "platform/profile.h"
 
 #include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
 
-namespace core {
+namespace platform {
 namespace {
 
 TEST(IniRead, FollowsTheProfileRules) {
@@ -237,4 +238,4 @@ TEST(IniFile, AnUnreadableFileReadsAsDefaultsAndIsNeverOverwritten) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace platform

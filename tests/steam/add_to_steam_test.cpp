@@ -54,7 +54,7 @@ class FakeSteam : public ::testing::Test {
  protected:
   void TearDown() override {
     JoinWorkers();  // as the launcher does at exit
-    if (client_.id > 0) {
+    if (client_.Id() > 0) {
       int code = 0;
       platform::EndProcess(client_);
       platform::WaitProcess(client_, -1, code);
@@ -92,7 +92,7 @@ class FakeSteam : public ::testing::Test {
     fs::create_symlink("/bin/sleep", program);
     std::string error;
     ASSERT_TRUE(platform::Spawn({program.wstring(), L"30"}, {}, client_, error)) << error;
-    test::WriteText(pidFile_, std::to_string(client_.id));
+    test::WriteText(pidFile_, std::to_string(client_.Id()));
     ASSERT_TRUE(IsSteamRunning(watch_.processName));
   }
 
@@ -223,7 +223,7 @@ TEST_F(FakeSteam, NoAccountStillRestartsARunningSteam) {
     fs::remove_all(steam_ / "userdata");
     fs::remove(log_);
     if (c.userdataIsAFile) test::WriteText(steam_ / "userdata", "");
-    if (client_.id > 0) {
+    if (client_.Id() > 0) {
       int code = 0;
       platform::WaitProcess(client_, -1, code);  // the previous round closed it
       fs::remove(home_.path() / "bin" / watch_.processName);

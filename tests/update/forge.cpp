@@ -13,15 +13,13 @@
 namespace test {
 
 Forge::Forge() {
-  platform::Process process;
   std::string error;
   const auto wide = [](const char* text) { return std::filesystem::path(text).wstring(); };
-  if (!platform::Spawn({wide(VNR_PYTHON3), wide(VNR_FORGE_SERVER), folder_.wide()}, {}, process,
+  if (!platform::Spawn({wide(VNR_PYTHON3), wide(VNR_FORGE_SERVER), folder_.wide()}, {}, process_,
                        error)) {
     ADD_FAILURE() << "cannot start the forge: " << error;
     return;
   }
-  pid_ = process.id;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
     if (const auto port = ReadText(folder_.path() / "port")) {
@@ -29,17 +27,17 @@ Forge::Forge() {
       return;
     }
     int code = 0;
-    if (platform::WaitProcess(process, 0, code) == platform::WaitResult::Exited) break;
+    if (platform::WaitProcess(process_, 0, code) == platform::WaitResult::Exited) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ADD_FAILURE() << "the forge did not start";
 }
 
 Forge::~Forge() {
-  if (pid_ <= 0) return;
-  kill(static_cast<pid_t>(pid_), SIGTERM);
+  if (process_.Id() <= 0) return;
+  kill(static_cast<pid_t>(process_.Id()), SIGTERM);
   int code = 0;
-  platform::WaitProcess(platform::Process{pid_}, 5000, code);
+  platform::WaitProcess(process_, 5000, code);
 }
 
 std::string Forge::Url(const std::string& path) const {

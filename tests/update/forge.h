@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
 #include "support/temp_folder.h"
 
 namespace test {
@@ -42,7 +43,7 @@ class Forge {
 
  private:
   TempFolder folder_;
-  int64_t pid_ = -1;
+  platform::Process process_;
   int port_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
@@ -97,20 +98,14 @@ bool ShowItemOverSessionBus(const std::string& uri) {
   return shown;
 }
 
-std::wstring ParentFolder(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L'/');
-  if (slash == std::wstring::npos) return L".";
-  if (slash == 0) return L"/";
-  return path.substr(0, slash);
-}
-
 }  // namespace
 
 bool OpenUrl(const std::string& url) { return SpawnXdgOpen(Utf8ToWide(url)); }
 
 bool ShowInFileManager(const std::wstring& path) {
   if (ShowItemOverSessionBus(FileUri(WideToUtf8(path)))) return true;
-  return SpawnXdgOpen(ParentFolder(path));
+  const std::wstring folder = ParentPath(path);
+  return SpawnXdgOpen(folder.empty() ? std::wstring(L".") : folder);
 }
 
 }  // namespace platform

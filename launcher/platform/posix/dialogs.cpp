@@ -2,23 +2,11 @@
 // and read without waiting so that the launcher's frames go on while the user browses.
 #include "platform/dialogs.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <string_view>
 
 #include "platform/posix/picker_programs.h"
 #include "platform/process.h"
 #include "platform/text.h"
-
-extern char** environ;
 
 namespace platform {
 namespace pickers {
@@ -92,15 +80,6 @@ std::vector<std::string> KDialogArguments(const PathDialogRequest& request, std:
   return args;
 }
 
-// The X window behind an SDL window; 0 when there is none (another display server, or no window).
-std::uint64_t X11WindowOf(SDL_Window* window) {
-  if (window == nullptr) return 0;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return 0;
-  return static_cast<std::uint64_t>(info.info.x11.window);
-}
-
 }  // namespace
 
 Program FindPickerProgram(std::string& path) {
@@ -134,25 +113,14 @@ std::string ChosenPath(const std::string& output, int exitCode) {
 
 struct PathDialog::Open {
   Process process;
-  int output = -1;
   std::string answer;
 
-  // Takes what the picker has written so far.
+  // Takes what the picker has written so far; what it writes past the limit is read and dropped.
   void ReadAvailable() {
-    char buffer[4096];
-    while (true) {
-      const ssize_t n = read(output, buffer, sizeof buffer);
-      if (n > 0) {
-        if (answer.size() < pickers::kAnswerLimit) answer.append(buffer, static_cast<size_t>(n));
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      return;
-    }
-  }
-
-  ~Open() {
-    if (output >= 0) close(output);
+    std::string more;
+    std::string errors;  // none: the picker's error stream goes nowhere
+    ReadOutput(process, more, errors, 0);
+    if (answer.size() < pickers::kAnswerLimit) answer += more;
   }
 };
 
@@ -172,40 +140,17 @@ bool PathDialog::Start(const PathDialogRequest& request) {
   const pickers::Program kind = pickers::FindPickerProgram(program);
   if (kind == pickers::Program::NotFound) return false;
 
-  std::vector<std::string> args =
-      pickers::PickerArguments(kind, request, pickers::X11WindowOf(request.owner));
-  args.insert(args.begin(), program);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  int pipeEnds[2];
-  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+  std::vector<std::wstring> argv = {Utf8ToWide(program)};
+  for (const std::string& arg : pickers::PickerArguments(kind, request, request.owner.token))
+    argv.push_back(Utf8ToWide(arg));
+  SpawnOptions options;
+  options.captureOutput = true;
   // The toolkits' own warnings would only clutter the launcher's terminal.
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  close(pipeEnds[1]);
-  if (rc != 0) {
-    close(pipeEnds[0]);
-    return false;
-  }
-  fcntl(pipeEnds[0], F_SETFL, fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
-  open_ = std::make_unique<Open>();
-  open_->process.id = pid;
-  open_->output = pipeEnds[0];
+  options.quiet = true;
+  auto open = std::make_unique<Open>();
+  std::string error;
+  if (!Spawn(argv, options, open->process, error)) return false;
+  open_ = std::move(open);
   return true;
 }
 

@@ -14,9 +14,15 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace platform {
+
+struct File::Native {
+  int fd = -1;
+};
+
 namespace {
 
 std::string Narrow(const std::wstring& path) { return WideToUtf8(path); }
@@ -25,11 +31,11 @@ bool Stat(const std::wstring& path, struct stat& info) {
   return stat(Narrow(path).c_str(), &info) == 0;
 }
 
-std::string ParentOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+// The descriptor of an open File, -1 for a closed one (every call on it then fails with EBADF, as
+// it would on a closed descriptor). A template so that the private type need not be named.
+template <typename NativeFile>
+int FdOf(const std::unique_ptr<NativeFile>& native) {
+  return native != nullptr ? native->fd : -1;
 }
 
 bool FsyncPath(const std::string& path, int flags) {
@@ -54,13 +60,13 @@ bool FreeSpaceLimit(uint64_t& limit) {
 
 // The file a path finally names, its symbolic links followed; a dangling link names its missing
 // target. A replacement then lands where the link points and the link itself stays.
-std::string FollowLinks(std::string path) {
+std::wstring FollowLinks(std::wstring path) {
   for (int hop = 0; hop < 40; ++hop) {  // the system's own limit on a chain of links
     char target[PATH_MAX];
-    const ssize_t length = readlink(path.c_str(), target, sizeof target);
+    const ssize_t length = readlink(Narrow(path).c_str(), target, sizeof target);
     if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return path;
-    const std::string next(target, static_cast<size_t>(length));
-    path = next.front() == '/' ? next : ParentOf(path) + "/" + next;
+    const std::wstring next = Utf8ToWide(std::string(target, static_cast<size_t>(length)));
+    path = next.front() == L'/' ? next : JoinPath(ParentPath(path), next);
   }
   return path;
 }
@@ -131,13 +137,6 @@ DirCreate CreateDir(const std::wstring& path) {
   return DirCreate::Failed;
 }
 
-bool CreateDirs(const std::wstring& path) {
-  if (path.empty()) return false;
-  for (size_t sep = path.find(kSep, 1); sep != std::wstring::npos; sep = path.find(kSep, sep + 1))
-    CreateDir(path.substr(0, sep));
-  return CreateDir(path) != DirCreate::Failed && IsDirectory(path);
-}
-
 bool RemoveDir(const std::wstring& path) { return rmdir(Narrow(path).c_str()) == 0; }
 
 bool RemoveFile(const std::wstring& path) { return unlink(Narrow(path).c_str()) == 0; }
@@ -184,16 +183,9 @@ bool MoveReplace(const std::wstring& source, const std::wstring& target) {
   const std::string to = Narrow(target);
   if (!FsyncPath(from, O_RDONLY)) return false;
   if (rename(from.c_str(), to.c_str()) != 0) return false;
-  FsyncPath(ParentOf(to), O_RDONLY | O_DIRECTORY);
+  const std::wstring folder = ParentPath(target);
+  FsyncPath(folder.empty() ? std::string(".") : Narrow(folder), O_RDONLY | O_DIRECTORY);
   return true;
-}
-
-bool ReadWholeFile(const std::wstring& path, std::string& data, uint64_t limit) {
-  File file;
-  uint64_t size = 0;
-  if (!file.OpenRead(path, true) || !file.Size(size) || size > limit) return false;
-  data.resize(static_cast<size_t>(size));
-  return size == 0 || file.ReadExactAt(0, data.data(), data.size());
 }
 
 bool WriteFileAtomic(const std::wstring& path, const std::string& data) {
@@ -202,9 +194,12 @@ bool WriteFileAtomic(const std::wstring& path, const std::string& data) {
 }
 
 bool WriteFileAtomic(const std::wstring& path, const std::string& data, std::string& error) {
-  const std::string target = FollowLinks(Narrow(path));
+  const std::wstring wideTarget = FollowLinks(path);
+  const std::string target = Narrow(wideTarget);
+  const std::wstring parent = ParentPath(wideTarget);
   struct stat folder;
-  if (stat(ParentOf(target).c_str(), &folder) == 0 && !WritableByBits(folder)) {
+  if (stat(parent.empty() ? "." : Narrow(parent).c_str(), &folder) == 0 &&
+      !WritableByBits(folder)) {
     error = "its folder is read-only";
     return false;
   }
@@ -214,7 +209,6 @@ bool WriteFileAtomic(const std::wstring& path, const std::string& data, std::str
     error = "the file is read-only";
     return false;
   }
-  const std::wstring wideTarget = Utf8ToWide(target);
   const std::wstring temporary = wideTarget + L".tmp" + std::to_wstring(getpid());
   const std::string narrowTemporary = Narrow(temporary);
   File file;
@@ -278,54 +272,57 @@ bool CopyFileReplace(const std::wstring& source, const std::wstring& target) {
   return ok;
 }
 
+File::File() = default;
 File::~File() { Close(); }
-
-File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+File::File(File&& other) noexcept = default;
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
-    fd_ = std::exchange(other.fd_, -1);
+    native_ = std::move(other.native_);
   }
   return *this;
 }
 
 bool File::OpenRead(const std::wstring& path, bool sequential) {
   Close();
-  fd_ = open(Narrow(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return false;
+  const int fd = open(Narrow(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat info;
-  if (fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
-    Close();
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close(fd);
     return false;
   }
-  if (sequential) posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  if (sequential) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  native_ = std::make_unique<Native>(Native{fd});
   return true;
 }
 
 bool File::Create(const std::wstring& path) {
   Close();
-  fd_ = open(Narrow(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  return fd_ >= 0;
+  const int fd = open(Narrow(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  native_ = std::make_unique<Native>(Native{fd});
+  return true;
 }
 
 bool File::Close() {
-  if (fd_ < 0) return true;
-  const int result = close(std::exchange(fd_, -1));
+  if (native_ == nullptr) return true;
+  const int result = close(std::exchange(native_, nullptr)->fd);
   // After EINTR the descriptor is already gone on Linux; only a real error counts.
   return result == 0 || errno == EINTR;
 }
 
 bool File::Size(uint64_t& size) const {
   struct stat info;
-  if (fd_ < 0 || fstat(fd_, &info) != 0) return false;
+  if (fstat(FdOf(native_), &info) != 0) return false;
   size = static_cast<uint64_t>(info.st_size);
   return true;
 }
 
 int64_t File::ReadAt(uint64_t offset, void* buffer, size_t n) const {
   for (;;) {
-    const ssize_t got = pread(fd_, buffer, n, static_cast<off_t>(offset));
+    const ssize_t got = pread(FdOf(native_), buffer, n, static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
     return got;
   }
@@ -346,7 +343,7 @@ bool File::ReadExactAt(uint64_t offset, void* buffer, size_t n) const {
 bool File::Write(const void* data, size_t n) {
   const auto* in = static_cast<const char*>(data);
   while (n > 0) {
-    const ssize_t put = write(fd_, in, n);
+    const ssize_t put = write(FdOf(native_), in, n);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     in += put;
@@ -361,7 +358,8 @@ bool File::CopyRangeTo(uint64_t offset, size_t n, File& destination, void* buffe
   size_t done = 0;
   while (done < n) {
     off_t from = static_cast<off_t>(offset + done);
-    const ssize_t moved = copy_file_range(fd_, &from, destination.fd_, nullptr, n - done, 0);
+    const ssize_t moved =
+        copy_file_range(FdOf(native_), &from, FdOf(destination.native_), nullptr, n - done, 0);
     if (moved > 0) {
       done += static_cast<size_t>(moved);
       continue;
@@ -388,7 +386,7 @@ bool File::ReadThrough(uint64_t offset, size_t n, void* buffer) const {
   const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
   while (sink >= 0 && done < n) {
     off_t from = static_cast<off_t>(offset + done);
-    const ssize_t moved = sendfile(sink, fd_, &from, n - done);
+    const ssize_t moved = sendfile(sink, FdOf(native_), &from, n - done);
     if (moved > 0) {
       done += static_cast<size_t>(moved);
       continue;
@@ -407,7 +405,7 @@ bool File::ReadThrough(uint64_t offset, size_t n, void* buffer) const {
 bool File::WriteAt(uint64_t offset, const void* data, size_t n) {
   const auto* in = static_cast<const char*>(data);
   while (n > 0) {
-    const ssize_t put = pwrite(fd_, in, n, static_cast<off_t>(offset));
+    const ssize_t put = pwrite(FdOf(native_), in, n, static_cast<off_t>(offset));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     in += put;
@@ -417,8 +415,10 @@ bool File::WriteAt(uint64_t offset, const void* data, size_t n) {
   return true;
 }
 
-bool File::Truncate(uint64_t size) { return ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+bool File::Truncate(uint64_t size) {
+  return ftruncate(FdOf(native_), static_cast<off_t>(size)) == 0;
+}
 
-bool File::Flush() { return fd_ >= 0 && fsync(fd_) == 0; }
+bool File::Flush() { return fsync(FdOf(native_)) == 0; }
 
 }  // namespace platform

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/posix/ini_engine.h"
+#include "platform/profile.h"
 #include "platform/text.h"
-#include "settings/ini_file.h"
 
 namespace platform {
 namespace {
@@ -24,12 +26,12 @@ std::wstring ConfigHome() {
 
 std::wstring StoreFolder() {
   const std::wstring config = ConfigHome();
-  return config.empty() ? std::wstring() : config + L"/VantrelRecomp";
+  return config.empty() ? std::wstring() : JoinPath(config, L"VantrelRecomp");
 }
 
 std::wstring StorePath() {
   const std::wstring folder = StoreFolder();
-  return folder.empty() ? std::wstring() : folder + L"/registry.ini";
+  return folder.empty() ? std::wstring() : JoinPath(folder, L"registry.ini");
 }
 
 }  // namespace
@@ -41,7 +43,7 @@ bool KeyStoreRead(const std::wstring& keyPath, const std::wstring& name, std::ws
   if (!ReadWholeFile(path, text, 16u << 20)) return false;
   // An absent value and an empty one differ in a registry; a sentinel default tells them apart.
   const std::string missing("\x01missing\x01");
-  const std::string found = core::IniGetString(text, WideToUtf8(keyPath), WideToUtf8(name),
+  const std::string found = IniGetString(text, WideToUtf8(keyPath), WideToUtf8(name),
                                                missing, kMaxValueChars + 1);
   if (found == missing) return false;
   value = Utf8ToWide(found);
@@ -55,7 +57,7 @@ bool KeyStoreWrite(const std::wstring& keyPath, const std::wstring& name, const 
   // Creating a registry key creates its parents too.
   CreateDirs(folder);
   // Quoted, so that blanks at either end and quotes of the value's own survive the read.
-  return core::IniFileSetString(StorePath(), WideToUtf8(keyPath), WideToUtf8(name),
+  return IniFileSetString(StorePath(), WideToUtf8(keyPath), WideToUtf8(name),
                                 "\"" + WideToUtf8(value) + "\"");
 }
 

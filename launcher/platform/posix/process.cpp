@@ -2,17 +2,20 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "platform/text.h"
@@ -50,8 +53,86 @@ std::wstring FindProgram(const std::wstring& name) {
   return std::wstring();
 }
 
+namespace {
+
+void CloseStream(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+// A pipe whose read end (here) does not block, so that ReadOutput can take what is there and go
+// on; the write end (the child's) blocks as a program expects of its output.
+bool OpenCapturePipe(int ends[2]) {
+  if (pipe2(ends, O_CLOEXEC) != 0) return false;
+  fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+  return true;
+}
+
+}  // namespace
+
+struct Process::Child {
+  enum class State { Running, Collected, LetGo };
+  pid_t pid = -1;
+  State state = State::Running;
+  // Set by the thread that collects a child let go: from then on its number is free for reuse.
+  std::shared_ptr<std::atomic<bool>> collectedLater;
+  int out = -1;  // the read ends of captured streams, -1 when not captured or ended
+  int err = -1;
+
+  ~Child() {
+    CloseStream(out);
+    CloseStream(err);
+    LetGo();
+  }
+
+  // A thread of its own waits for the child's end, so that it never lingers as a zombie.
+  void LetGo() {
+    if (state != State::Running) return;
+    state = State::LetGo;
+    collectedLater = std::make_shared<std::atomic<bool>>(false);
+    std::thread([id = pid, collected = collectedLater] {
+      int status = 0;
+      while (waitpid(id, &status, 0) < 0 && errno == EINTR) {
+      }
+      collected->store(true);
+    }).detach();
+  }
+
+  // The number still names this child: it has not been collected yet.
+  bool Uncollected() const {
+    return state == State::Running || (state == State::LetGo && !collectedLater->load());
+  }
+};
+
+namespace {
+
+// Reads what fd holds now without waiting; closes it (fd becomes -1) at its end or on an error.
+void TakeAvailable(int& fd, std::string& sink) {
+  char buffer[4096];
+  while (fd >= 0) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      sink.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    CloseStream(fd);
+  }
+}
+
+}  // namespace
+
+Process::Process() = default;
+Process::~Process() = default;
+Process::Process(Process&& other) noexcept = default;
+Process& Process::operator=(Process&& other) noexcept = default;
+
+int64_t Process::Id() const { return child_ != nullptr ? child_->pid : -1; }
+
 bool Spawn(const std::vector<std::wstring>& argv, const SpawnOptions& options, Process& process,
            std::string& error) {
+  process.child_.reset();
   if (argv.empty()) {
     error = "no program to start";
     return false;
@@ -63,14 +144,31 @@ bool Spawn(const std::vector<std::wstring>& argv, const SpawnOptions& options, P
   for (auto& arg : args) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
 
+  int outPipe[2] = {-1, -1};
+  int errPipe[2] = {-1, -1};
+  if ((options.captureOutput && !OpenCapturePipe(outPipe)) ||
+      (options.captureErrors && !OpenCapturePipe(errPipe))) {
+    error = std::strerror(errno);
+    for (int* fd : {&outPipe[0], &outPipe[1], &errPipe[0], &errPipe[1]}) CloseStream(*fd);
+    return false;
+  }
+
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attributes);
   if (!options.workDir.empty())
     posix_spawn_file_actions_addchdir_np(&actions, WideToUtf8(options.workDir).c_str());
-  if (options.quiet) {
+  if (options.captureOutput || options.captureErrors)
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (options.captureOutput) {
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  } else if (options.quiet) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
+  if (options.captureErrors) {
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  } else if (options.quiet) {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   }
   short flags = POSIX_SPAWN_SETSIGMASK;
@@ -84,37 +182,41 @@ bool Spawn(const std::vector<std::wstring>& argv, const SpawnOptions& options, P
   const int rc = posix_spawn(&pid, args[0].c_str(), &actions, &attributes, pointers.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
+  CloseStream(outPipe[1]);
+  CloseStream(errPipe[1]);
   if (rc != 0) {
+    CloseStream(outPipe[0]);
+    CloseStream(errPipe[0]);
     error = std::strerror(rc);
     return false;
   }
-  process.id = pid;
+  process.child_ = std::make_unique<Process::Child>();
+  process.child_->pid = pid;
+  process.child_->out = outPipe[0];
+  process.child_->err = errPipe[0];
   return true;
 }
 
 void Disown(const Process& process) {
-  if (process.id <= 0) return;
-  const auto pid = static_cast<pid_t>(process.id);
-  std::thread([pid] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  if (process.child_ != nullptr) process.child_->LetGo();
 }
 
 bool EndProcess(const Process& process) {
-  return process.id > 0 && kill(static_cast<pid_t>(process.id), SIGKILL) == 0;
+  const Process::Child* child = process.child_.get();
+  return child != nullptr && child->Uncollected() && kill(child->pid, SIGKILL) == 0;
 }
 
 WaitResult WaitProcess(const Process& process, int timeoutMs, int& exitCode) {
-  if (process.id <= 0) return WaitResult::Failed;
+  Process::Child* child = process.child_.get();
+  if (child == nullptr || child->state != Process::Child::State::Running) return WaitResult::Failed;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     int status = 0;
-    const pid_t done = waitpid(static_cast<pid_t>(process.id), &status, timeoutMs < 0 ? 0 : WNOHANG);
+    const pid_t done = waitpid(child->pid, &status, timeoutMs < 0 ? 0 : WNOHANG);
     if (done < 0 && errno == EINTR) continue;
     if (done < 0) return WaitResult::Failed;
     if (done > 0) {
+      child->state = Process::Child::State::Collected;
       if (WIFEXITED(status)) exitCode = WEXITSTATUS(status);
       else exitCode = 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
       return WaitResult::Exited;
@@ -122,6 +224,19 @@ WaitResult WaitProcess(const Process& process, int timeoutMs, int& exitCode) {
     if (std::chrono::steady_clock::now() >= deadline) return WaitResult::TimedOut;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+bool ReadOutput(const Process& process, std::string& out, std::string& err, int timeoutMs) {
+  Process::Child* child = process.child_.get();
+  if (child == nullptr) return false;
+  pollfd streams[2] = {{child->out, POLLIN, 0}, {child->err, POLLIN, 0}};
+  if (child->out < 0 && child->err < 0) return false;
+  // poll skips the negative descriptors; POLLHUP at an end counts as something to take.
+  while (poll(streams, 2, timeoutMs) < 0 && errno == EINTR) {
+  }
+  TakeAvailable(child->out, out);
+  TakeAvailable(child->err, err);
+  return child->out >= 0 || child->err >= 0;
 }
 
 std::vector<int64_t> FindProcessesByName(const std::wstring& name) {

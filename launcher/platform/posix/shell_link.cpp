@@ -37,13 +37,6 @@ std::string QuoteExecArgument(const std::string& argument) {
   return out + "\"";
 }
 
-// Creates folder and any missing parents.
-bool CreateFolderChain(const std::wstring& folder) {
-  for (size_t sep = folder.find(L'/', 1); sep != std::wstring::npos; sep = folder.find(L'/', sep + 1))
-    CreateDir(folder.substr(0, sep));
-  return CreateDir(folder) != DirCreate::Failed;
-}
-
 // The icon as a file in the user's icon theme folder; empty when it cannot be written.
 std::wstring InstallIcon(const ShellLink& link) {
   const std::wstring data = KnownFolder(KnownFolderId::LocalAppData);
@@ -53,7 +46,7 @@ std::wstring InstallIcon(const ShellLink& link) {
   const std::string bytes(link.iconImage.begin(), link.iconImage.end());
   std::string existing;
   if (ReadWholeFile(path, existing, bytes.size() + 1) && existing == bytes) return path;
-  if (!CreateFolderChain(folder) || !WriteFileAtomic(path, bytes)) return {};
+  if (!CreateDirs(folder) || !WriteFileAtomic(path, bytes)) return {};
   return path;
 }
 

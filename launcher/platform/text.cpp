@@ -1,4 +1,5 @@
-// wchar_t holds one UTF-32 code point here.
+// One codec for both widths of wchar_t: a code point per unit where it is 32 bits wide (Linux), a
+// UTF-16 unit or surrogate pair where it is 16 bits wide (Windows).
 #include "platform/text.h"
 
 #include <cstdint>
@@ -7,8 +8,11 @@ namespace platform {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+constexpr bool kWideIsUtf16 = sizeof(wchar_t) == 2;
 
 bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c > 0x10FFFF || IsSurrogate(c)) c = kReplacement;
@@ -27,6 +31,29 @@ void AppendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
+}
+
+void AppendWide(std::wstring& out, char32_t c) {
+  if (kWideIsUtf16 && c >= 0x10000) {
+    out += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+    out += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+  } else {
+    out += static_cast<wchar_t>(c);
+  }
+}
+
+// The code point at text[i], advancing i past it. A surrogate pair counts as one code point; an
+// unpaired surrogate comes back as it is, for the caller to judge.
+char32_t NextCodePoint(std::wstring_view text, size_t& i) {
+  const auto unit = static_cast<char32_t>(text[i++]);
+  if (kWideIsUtf16 && IsHighSurrogate(unit) && i < text.size()) {
+    const auto low = static_cast<char32_t>(text[i]);
+    if (IsLowSurrogate(low)) {
+      ++i;
+      return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+    }
+  }
+  return unit;
 }
 
 // Decodes one sequence at text[i]; advances i past it, or by one byte when it is invalid
@@ -74,17 +101,23 @@ char32_t DecodeUtf8(std::string_view text, size_t& i) {
 std::string WideToUtf8(std::wstring_view text) {
   std::string out;
   out.reserve(text.size());
-  for (wchar_t w : text) AppendUtf8(out, static_cast<char32_t>(w));
+  for (size_t i = 0; i < text.size();) AppendUtf8(out, NextCodePoint(text, i));
   return out;
 }
 
 std::wstring Utf8ToWide(std::string_view text) {
   std::wstring out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) out += static_cast<wchar_t>(DecodeUtf8(text, i));
+  for (size_t i = 0; i < text.size();) AppendWide(out, DecodeUtf8(text, i));
   return out;
 }
 
-std::wstring NativePath(std::wstring_view slashPath) { return std::wstring(slashPath); }
+std::wstring NativePath(std::wstring_view slashPath) {
+  std::wstring path(slashPath);
+  for (wchar_t& unit : path) {
+    if (unit == L'/') unit = kSep;
+  }
+  return path;
+}
 
 }  // namespace platform

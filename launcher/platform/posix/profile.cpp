@@ -1,4 +1,4 @@
-#include "settings/ini_file.h"
+#include "platform/profile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/posix/ini_engine.h"
 #include "platform/text.h"
 
-namespace core {
+namespace platform {
 namespace {
 
 // The largest file the engine reads; settings files are a few kilobytes.
@@ -395,4 +396,4 @@ bool IniFileSetString(const std::wstring& path, std::string_view section, std::s
   return IniFileSetString(path, section, key, value, ignored);
 }
 
-}  // namespace core
+}  // namespace platform

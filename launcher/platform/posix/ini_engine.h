@@ -1,4 +1,5 @@
-// The INI engine: what the Windows profile functions do, over text and over files.
+// The INI engine: what the Windows profile functions do, over text. The profile functions of
+// platform/profile.h apply it to files; the key store keeps its text with it too.
 //
 // Names compare without regard to ASCII case; blanks and tabs around names and values are ignored;
 // only the first section of a name is searched and in it the first key of a name wins. A write
@@ -11,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace core {
+namespace platform {
 
 // Values are cut to bufferChars - 1 characters, as a read into a buffer of that size would be.
 inline constexpr size_t kIniBufferChars = 512;
@@ -33,17 +34,4 @@ long IniGetInt(std::string_view text, std::string_view section, std::string_view
 std::string IniSetString(std::string_view text, std::string_view section, std::string_view key,
                          const std::optional<std::string>& value);
 
-// The same on a file. A read never creates the file; a missing file reads as all defaults.
-std::string IniFileGetString(const std::wstring& path, std::string_view section,
-                             std::string_view key, std::string_view fallback);
-long IniFileGetInt(const std::wstring& path, std::string_view section, std::string_view key,
-                   long fallback);
-// Writes beside the file and moves it into place. The folder must exist. False, with the reason
-// in error, when the file cannot be read or written (a read-only file is never replaced), or when
-// a text holds a line break.
-bool IniFileSetString(const std::wstring& path, std::string_view section, std::string_view key,
-                      const std::optional<std::string>& value, std::string& error);
-bool IniFileSetString(const std::wstring& path, std::string_view section, std::string_view key,
-                      const std::optional<std::string>& value);
-
-}  // namespace core
+}  // namespace platform

@@ -1,0 +1,36 @@
+// Written with kSep only, so that the same text serves both separators.
+#include "platform/paths.h"
+
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+// How many leading characters of path are its root ("/" here; "C:\" or "\" on Windows), 0 for a
+// relative path. The root is never cut off by ParentPath.
+size_t RootLength(std::wstring_view path) {
+  if constexpr (kSep == L'\\') {
+    if (path.size() >= 3 && path[1] == L':' && path[2] == kSep) return 3;
+  }
+  return !path.empty() && path[0] == kSep ? 1 : 0;
+}
+
+}  // namespace
+
+std::wstring ParentPath(std::wstring_view path) {
+  const size_t root = RootLength(path);
+  if (path.size() <= root) return std::wstring();
+  const size_t sep = path.find_last_of(kSep);
+  if (sep == std::wstring_view::npos) return std::wstring();
+  if (sep < root) return std::wstring(path.substr(0, root));
+  return std::wstring(path.substr(0, sep));
+}
+
+std::wstring JoinPath(std::wstring_view folder, std::wstring_view name) {
+  std::wstring joined(folder);
+  if (!joined.empty() && joined.back() != kSep) joined += kSep;
+  joined += name;
+  return joined;
+}
+
+}  // namespace platform
