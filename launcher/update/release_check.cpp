@@ -157,6 +157,11 @@ Release FetchLatestRelease() {
     release.ok = release.no_release = status == 404;
     return release;
   }
+  return ReadReleaseAnswer(body);
+}
+
+Release ReadReleaseAnswer(const std::string& body) {
+  Release release;
   release.ok = true;
   release.version = JsonGetString(body, "tag_name");
   release.name = JsonGetString(body, "name");

@@ -1,0 +1,52 @@
+// Feeds arbitrary bytes to the reading of the release server's answer (JSON from the network).
+// Beyond not crashing: a published digest is only ever 64 lower-case hexadecimal digits and only
+// comes with assets, and version comparison stays a sound order on whatever texts the answer
+// carries.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/locations.h"
+#include "update/published_digest.h"
+#include "update/release_check.h"
+
+namespace {
+
+bool IsDigest(const std::string& text) {
+  if (text.size() != 64) return false;
+  for (const char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+void CheckOrder(const std::string& a, const std::string& b) {
+  const int ab = core::CompareVersions(a, b);
+  if (ab < -1 || ab > 1 || core::CompareVersions(b, a) != -ab) std::abort();
+  if (core::CompareVersions(a, a) != 0) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string body(reinterpret_cast<const char*>(data), size);
+  const core::Release release = core::ReadReleaseAnswer(body);
+  if (!release.ok || release.no_release || !release.error.empty()) std::abort();
+  if (!release.setup_sha256.empty() && !IsDigest(release.setup_sha256)) std::abort();
+  // A digest, or the address to fetch one, belongs to a setup the answer names.
+  if ((!release.setup_sha256.empty() || !release.setup_sha256_url.empty()) &&
+      release.setup_url.empty() && body.find("\"assets\"") == std::string::npos) {
+    std::abort();
+  }
+  if (release.newer && release.version.empty()) std::abort();
+  CheckOrder(release.version, core::kBuildVersion);
+  CheckOrder(release.version, release.name);
+
+  // The two digest forms on any text.
+  for (const std::string& digest :
+       {core::DigestFromAssetField(body), core::DigestFromChecksumFile(body)}) {
+    if (!digest.empty() && !IsDigest(digest)) std::abort();
+  }
+  return 0;
+}
