@@ -26,6 +26,18 @@ TEST(KeyStore, WritesAndReadsPerKeyValues) {
   EXPECT_TRUE(std::filesystem::exists(root.path() / ".config/VantrelRecomp/registry.ini"));
 }
 
+// Whatever text a value holds, it reads back as stored, never as absent.
+TEST(KeyStore, AnyStoredTextReadsBack) {
+  test::TempFolder root;
+  test::ScopedEnv env{{"HOME", root.path().string()}, {"XDG_CONFIG_HOME", std::nullopt}};
+  for (const std::wstring stored : {L"\x01missing\x01", L"\x02missing\x02", L"missing"}) {
+    ASSERT_TRUE(KeyStoreWrite(L"Software\\VantrelRecomp", L"InstallLocation", stored));
+    std::wstring value;
+    EXPECT_TRUE(KeyStoreRead(L"Software\\VantrelRecomp", L"InstallLocation", value));
+    EXPECT_EQ(value, stored);
+  }
+}
+
 TEST(KeyStore, RefusesValuesThatWouldSpillIntoOtherLines) {
   test::TempFolder root;
   test::ScopedEnv env{{"HOME", root.path().string()}, {"XDG_CONFIG_HOME", std::nullopt}};

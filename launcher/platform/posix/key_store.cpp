@@ -41,11 +41,19 @@ bool KeyStoreRead(const std::wstring& keyPath, const std::wstring& name, std::ws
   if (path.empty()) return false;
   std::string text;
   if (!ReadWholeFile(path, text, 16u << 20)) return false;
-  // An absent value and an empty one differ in a registry; a sentinel default tells them apart.
+  // An absent value and an empty one differ in a registry; a default tells them apart. Two
+  // different ones, since a stored value may happen to equal either, but never both.
+  const auto read = [&](const std::string& fallback) {
+    return IniGetString(text, WideToUtf8(keyPath), WideToUtf8(name), fallback,
+                        kMaxValueChars + 1);
+  };
   const std::string missing("\x01missing\x01");
-  const std::string found = IniGetString(text, WideToUtf8(keyPath), WideToUtf8(name),
-                                               missing, kMaxValueChars + 1);
-  if (found == missing) return false;
+  std::string found = read(missing);
+  if (found == missing) {
+    const std::string otherMissing("\x02missing\x02");
+    found = read(otherMissing);
+    if (found == otherMissing) return false;
+  }
   value = Utf8ToWide(found);
   return true;
 }
