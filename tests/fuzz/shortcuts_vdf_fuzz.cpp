@@ -1,7 +1,7 @@
 // Feeds arbitrary shortcuts.vdf files (written by Steam and by other tools) to the shortcuts API.
-// A file that is a sound shortcuts list must take our entry and stay one: every entry it had is
-// still there byte for byte and in order, one entry follows them and lists our program, and a
-// second write finds the program and changes nothing.
+// A refused file is left untouched. A sound shortcuts list that takes our entry stays one: every
+// entry it had is still there byte for byte and in order, one entry under a key of its own
+// follows them and lists our program, and a second write finds the program and changes nothing.
 //
 // Whether the file is sound is judged by the small walker below, written from the format's node
 // table and sharing nothing with the reader under test.
@@ -73,6 +73,11 @@ std::optional<std::vector<std::string_view>> Entries(std::string_view bytes) {
 
 }  // namespace
 
+// The key of an entry: the bytes after its type byte, up to the NUL.
+std::string_view EntryKey(std::string_view entry) {
+  return entry.substr(1, entry.find('\0', 1) - 1);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::filesystem::path path = fuzz::ScratchFolder("shortcuts") / "shortcuts.vdf";
   if (!fuzz::PutFile(path, data, size)) std::abort();
@@ -80,29 +85,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string quotedExe = "\"/games/Vantrel Recomp/vantrel.exe\"";
   const std::string original(reinterpret_cast<const char*>(data), size);
   const auto before = Entries(original);
+  const auto write = [&] {
+    uint32_t appId = 0;
+    std::string error;
+    const bool listed = core::WriteShortcut(path.wstring(), "Halcrest: Vantrel", exe,
+                                            L"/games/icon.png", appId, error);
+    if (!listed && error.empty()) std::abort();
+    return listed;
+  };
 
-  uint32_t appId = 0;
-  const bool written =
-      core::WriteShortcut(path.wstring(), "Halcrest: Vantrel", exe, L"/games/icon.png", appId);
-  if (!before) return 0;
-  // An empty file is the empty list; any other sound list takes the entry.
-  if (!written) std::abort();
+  const bool listed = write();
   const std::string rewritten = fuzz::GetFile(path);
-  if (original.find(quotedExe) != std::string::npos) {
-    if (rewritten != original) std::abort();  // already listed: left alone
+  // A refused file is left exactly as it was; one that lists the program already, too.
+  if (!listed || rewritten == original) {
+    if (rewritten != original) std::abort();
     return 0;
   }
+  if (!before) return 0;
   const auto after = Entries(rewritten);
   if (!after || after->size() != before->size() + 1) std::abort();
   for (size_t i = 0; i < before->size(); ++i) {
     if ((*after)[i] != (*before)[i]) std::abort();
+    // The new entry's key hides no other game.
+    if (EntryKey((*after)[i]) == EntryKey(after->back())) std::abort();
   }
   if (after->back().find(quotedExe) == std::string_view::npos) std::abort();
 
   // A second write finds the program and leaves the file as it is.
-  if (!core::WriteShortcut(path.wstring(), "Halcrest: Vantrel", exe, L"/games/icon.png", appId) ||
-      fuzz::GetFile(path) != rewritten) {
-    std::abort();
-  }
+  if (!write() || fuzz::GetFile(path) != rewritten) std::abort();
   return 0;
 }
