@@ -124,7 +124,8 @@ uint32_t ShortcutAppId(const std::string& quotedExe, const std::string& appName)
 
 bool WriteShortcut(const std::wstring& path, const std::string& appName, const std::wstring& exe,
                    const std::wstring& icon, uint32_t& appId) {
-  const std::string quotedExe = Quoted(platform::WideToUtf8(exe));
+  // Steam keeps the paths' bytes as they are and starts exactly what they name.
+  const std::string quotedExe = Quoted(platform::PathToUtf8(exe));
   appId = ShortcutAppId(quotedExe, appName);
 
   std::string content;
@@ -135,7 +136,7 @@ bool WriteShortcut(const std::wstring& path, const std::string& appName, const s
 
   const std::string entry =
       BuildEntry(CountEntries(content), appId, appName, quotedExe,
-                 Quoted(platform::WideToUtf8(platform::ParentPath(exe))), platform::WideToUtf8(icon));
+                 Quoted(platform::PathToUtf8(platform::ParentPath(exe))), platform::PathToUtf8(icon));
   content.insert(content.size() - kFileTail.size(), entry);
 
   const std::wstring folder = platform::ParentPath(path);
