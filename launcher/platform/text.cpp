@@ -102,42 +102,36 @@ char32_t DecodeUtf8(std::string_view text, size_t& i) {
   return c;
 }
 
-}  // namespace
-
-std::string WideToUtf8(std::wstring_view text) {
+// keepBytes: a reserved code point goes back to the byte it stands for (paths), instead of
+// showing as U+FFFD (text).
+std::string Encode(std::wstring_view text, bool keepBytes) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) AppendUtf8(out, NextCodePoint(text, i));
-  return out;
-}
-
-std::string PathToUtf8(std::wstring_view path) {
-  std::string out;
-  out.reserve(path.size());
-  for (size_t i = 0; i < path.size();) {
-    const char32_t c = NextCodePoint(path, i);
-    if (IsEscapedByte(c)) out += static_cast<char>(c - kEscapeBase);
+  for (size_t i = 0; i < text.size();) {
+    const char32_t c = NextCodePoint(text, i);
+    if (keepBytes && IsEscapedByte(c)) out += static_cast<char>(c - kEscapeBase);
     else AppendUtf8(out, c);
   }
   return out;
 }
 
-std::wstring Utf8ToWide(std::string_view text) {
-  std::wstring out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) AppendWide(out, DecodeUtf8(text, i));
-  return out;
-}
-
-std::wstring Utf8ToWideReplacing(std::string_view text) {
+// keepBytes: a bad byte stays as its reserved code point, instead of becoming U+FFFD.
+std::wstring Decode(std::string_view text, bool keepBytes) {
   std::wstring out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     const char32_t c = DecodeUtf8(text, i);
-    AppendWide(out, IsEscapedByte(c) ? kReplacement : c);
+    AppendWide(out, !keepBytes && IsEscapedByte(c) ? kReplacement : c);
   }
   return out;
 }
+
+}  // namespace
+
+std::string WideToUtf8(std::wstring_view text) { return Encode(text, false); }
+std::string PathToUtf8(std::wstring_view path) { return Encode(path, true); }
+std::wstring Utf8ToWide(std::string_view text) { return Decode(text, true); }
+std::wstring Utf8ToWideReplacing(std::string_view text) { return Decode(text, false); }
 
 std::wstring NativePath(std::wstring_view slashPath) {
   std::wstring path(slashPath);
