@@ -48,7 +48,7 @@ void TakeDone(const std::string& line) {
     // The folder the job was given names the new install, whatever the field holds by now.
     State.install_dir = State.install_job_dir;
     SetFieldText(State.install_dir_text, kInstallDirTextSize,
-                 platform::WideToUtf8(State.install_dir));
+                 platform::PathToUtf8(State.install_dir));
     State.current_screen = Screen::Home;
     SoundChime();
     AddConsoleLine("Press LAUNCH GAME to play.", ColGreen);

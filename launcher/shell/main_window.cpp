@@ -164,7 +164,7 @@ void FindInstall() {
   State.install_dir = core::FindInstallDir();
   const std::wstring shown =
       State.install_dir.empty() ? core::DefaultInstallDir() : State.install_dir;
-  SetFieldText(State.install_dir_text, kInstallDirTextSize, platform::WideToUtf8(shown));
+  SetFieldText(State.install_dir_text, kInstallDirTextSize, platform::PathToUtf8(shown));
 }
 
 void WriteStartupLines() {

@@ -236,7 +236,8 @@ uint32_t ShortcutAppId(const std::string& quotedExe, const std::string& appName)
 
 bool WriteShortcut(const std::wstring& path, const std::string& appName, const std::wstring& exe,
                    const std::wstring& icon, uint32_t& appId, std::string& error) {
-  const std::string exeUtf8 = platform::WideToUtf8(exe);
+  // Steam keeps the paths' bytes as they are and starts exactly what they name.
+  const std::string exeUtf8 = platform::PathToUtf8(exe);
   const std::string quotedExe = Quoted(exeUtf8);
   appId = ShortcutAppId(quotedExe, appName);
 
@@ -248,7 +249,7 @@ bool WriteShortcut(const std::wstring& path, const std::string& appName, const s
 
   const std::string entry =
       BuildEntry(FreeEntryKey(list.entryKeys), appId, appName, quotedExe,
-                 Quoted(platform::WideToUtf8(platform::ParentPath(exe))), platform::WideToUtf8(icon));
+                 Quoted(platform::PathToUtf8(platform::ParentPath(exe))), platform::PathToUtf8(icon));
   content.insert(list.end, entry);
 
   const std::wstring folder = platform::ParentPath(path);

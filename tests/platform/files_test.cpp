@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "platform/paths.h"
+#include "platform/text.h"
 #include "support/temp_folder.h"
 
 namespace platform {
@@ -133,6 +135,23 @@ TEST(Files, CreateDirsMakesEveryMissingLevel) {
   test::WriteText(root.path() / "file", "x");
   EXPECT_FALSE(CreateDirs(root / "file/d"));
   EXPECT_FALSE(CreateDirs(root / "file"));
+}
+
+// A folder listing hands out names that are not UTF-8 in a form that reaches the same file again.
+TEST(Files, NamesThatAreNotUtf8ReachTheirFiles) {
+  test::TempFolder root;
+  const std::string name = "men\xFC \xFF.txt";
+  test::WriteText(root.path() / name, "bytes");
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(ListDir(root.wide(), entries));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(PathToUtf8(entries[0].name), name);
+  const std::wstring path = JoinPath(root.wide(), entries[0].name);
+  std::string content;
+  EXPECT_TRUE(ReadWholeFile(path, content));
+  EXPECT_EQ(content, "bytes");
+  EXPECT_TRUE(MoveReplace(path, path + L".moved"));
+  EXPECT_EQ(test::ReadText(root.path() / (name + ".moved")), "bytes");
 }
 
 TEST(Files, CreateDirsReportsTheFoldersItMadeOutermostFirst) {

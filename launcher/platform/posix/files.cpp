@@ -25,7 +25,7 @@ struct File::Native {
 
 namespace {
 
-std::string Narrow(const std::wstring& path) { return WideToUtf8(path); }
+std::string Narrow(const std::wstring& path) { return PathToUtf8(path); }
 
 bool Stat(const std::wstring& path, struct stat& info) {
   return stat(Narrow(path).c_str(), &info) == 0;

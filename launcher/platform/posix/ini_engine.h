@@ -29,6 +29,12 @@ std::string IniGetString(std::string_view text, std::string_view section, std::s
 long IniGetInt(std::string_view text, std::string_view section, std::string_view key,
                long fallback);
 
+// The value of key in section as the text holds it, one enclosing pair of quotes removed but its
+// bytes otherwise unchanged and uncut; nullopt when the key (or the section) is absent. For a
+// store whose values must come back byte for byte (paths that are not UTF-8).
+std::optional<std::string> IniGetRaw(std::string_view text, std::string_view section,
+                                     std::string_view key);
+
 // The text with key set to value, or with the key's line removed when value is empty (nullopt).
 // A section, key or value holding a line break is refused: the text comes back unchanged.
 std::string IniSetString(std::string_view text, std::string_view section, std::string_view key,

@@ -396,4 +396,11 @@ bool IniFileSetString(const std::wstring& path, std::string_view section, std::s
   return IniFileSetString(path, section, key, value, ignored);
 }
 
+std::optional<std::string> IniGetRaw(std::string_view text, std::string_view section,
+                                     std::string_view key) {
+  const Location at = Locate(text, SplitLines(text), section, key);
+  if (!at.keyLine) return std::nullopt;
+  return std::string(Unquote(at.value));
+}
+
 }  // namespace platform
