@@ -66,12 +66,13 @@ int RunCheckUpdate() {
     return kExitOk;
   }
   if (!release.ok) {
-    platform::WriteStdout("check failed: " + release.error + "\n");
+    platform::WriteStdout("check failed: " + EscapeControls(release.error) + "\n");
     return kExitFailed;
   }
-  platform::WriteStdout("latest " + release.version +
+  // A parent process reads this line: the server's texts must not be able to forge another.
+  platform::WriteStdout("latest " + EscapeControls(release.version) +
                         (release.newer ? " (newer)" : " (not newer)") + " asset " +
-                        release.setup_url + "\n");
+                        EscapeControls(release.setup_url) + "\n");
   return kExitOk;
 }
 

@@ -23,8 +23,13 @@ void AppendCodePointUtf8(std::string& out, unsigned code) {
   } else if (code < 0x800) {
     out += static_cast<char>(0xC0 | (code >> 6));
     out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
+  } else if (code < 0x10000) {
     out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
@@ -35,6 +40,48 @@ int HexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// The length of the control character that starts text[at], 0 when there is none: one byte for
+// C0 and DEL, two for a C1 character in UTF-8 (0xC2 followed by 0x80 to 0x9F).
+size_t ControlLength(std::string_view text, size_t at) {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x20 || byte == 0x7F) return 1;
+  if (byte == 0xC2 && at + 1 < text.size()) {
+    const auto next = static_cast<unsigned char>(text[at + 1]);
+    if (next >= 0x80 && next <= 0x9F) return 2;
+  }
+  return 0;
+}
+
+// The four characters at json[at] read as far as they are hexadecimal, as strtoul would read them.
+unsigned ReadHex4(std::string_view json, size_t at) {
+  unsigned code = 0;
+  for (size_t k = 0; k < 4 && HexValue(json[at + k]) >= 0; ++k)
+    code = code * 16 + static_cast<unsigned>(HexValue(json[at + k]));
+  return code;
+}
+
+bool IsHighSurrogate(unsigned code) { return code >= 0xD800 && code <= 0xDBFF; }
+bool IsLowSurrogate(unsigned code) { return code >= 0xDC00 && code <= 0xDFFF; }
+
+// The character of a \u escape whose four digits start at json[at]. A character beyond the
+// Basic Multilingual Plane is written in JSON as two escapes, a high and a low surrogate: the
+// pair is one character, and `used` grows by the second escape's six characters. A surrogate
+// without its partner stands for no character and becomes U+FFFD, so that the text stays UTF-8.
+unsigned ReadUnicodeEscape(std::string_view json, size_t at, size_t& used) {
+  used = 4;
+  const unsigned code = ReadHex4(json, at);
+  if (IsHighSurrogate(code) && at + 10 <= json.size() && json[at + 4] == '\\' &&
+      json[at + 5] == 'u') {
+    const unsigned low = ReadHex4(json, at + 6);
+    if (IsLowSurrogate(low)) {
+      used = 10;
+      return 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+    }
+  }
+  if (IsHighSurrogate(code) || IsLowSurrogate(code)) return 0xFFFD;
+  return code;
 }
 
 bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -107,6 +154,36 @@ std::string JsonEscape(std::string_view text) {
   return out;
 }
 
+std::string EscapeControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = ControlLength(text, i);
+    if (length == 0) {
+      out += text[i++];
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(text[i]);
+    char escaped[8];
+    if (byte == '\t' || byte == '\n' || byte == '\r') {
+      std::snprintf(escaped, sizeof escaped, "\\%c", byte == '\t' ? 't' : byte == '\n' ? 'n' : 'r');
+    } else if (length == 1) {
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+    } else {
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(text[i + 1]));
+    }
+    out += escaped;
+    i += length;
+  }
+  return out;
+}
+
+bool HasControlCharacters(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if (ControlLength(text, i) != 0) return true;
+  return false;
+}
+
 std::string JsonGetString(std::string_view json, std::string_view key, size_t from) {
   std::string needle = "\"";
   needle.append(key).append("\"");
@@ -142,12 +219,9 @@ std::string JsonGetString(std::string_view json, std::string_view key, size_t fr
           out += 'u';
           break;
         }
-        // The four characters read as far as they are hexadecimal, as strtoul would read them.
-        unsigned code = 0;
-        for (size_t k = 0; k < 4 && HexValue(json[i + k]) >= 0; ++k)
-          code = code * 16 + static_cast<unsigned>(HexValue(json[i + k]));
-        AppendCodePointUtf8(out, code);
-        i += 4;
+        size_t used = 0;
+        AppendCodePointUtf8(out, ReadUnicodeEscape(json, i, used));
+        i += used;
         break;
       }
       default: out += escaped;

@@ -30,6 +30,16 @@ bool EmitDone(std::string_view op, bool ok, std::string_view text);
 void ResetProgress();
 
 std::string JsonEscape(std::string_view text);
+
+// Text from outside the program (a file name, a path, a release's tag, name or address) made
+// safe for one output line, in an event, on the console or on standard output: every control
+// character is written as a visible escape, so that such a text can neither end a line nor steer
+// a terminal. Tab, line feed and carriage return become \t, \n and \r; any other byte below 0x20
+// and DEL become \x and two hexadecimal digits; the C1 characters U+0080 to U+009F become \u and
+// four. Everything else, backslashes and bytes that are not UTF-8 included, stays as it is.
+std::string EscapeControls(std::string_view text);
+// True when EscapeControls would change the text.
+bool HasControlCharacters(std::string_view text);
 // The decoded string value of the first "key" at or after byte offset from; empty when the key is
 // missing or its value is not a string.
 std::string JsonGetString(std::string_view json, std::string_view key, size_t from = 0);

@@ -65,6 +65,11 @@ bool MoveReplace(const std::wstring& source, const std::wstring& target);
 // The whole file into memory; limit guards against reading a huge file by mistake.
 bool ReadWholeFile(const std::wstring& path, std::string& data, uint64_t limit = UINT64_MAX);
 // Writes data beside path and moves it into place, so that a crash never leaves half a file.
+// A link at path is written through: the file it names is replaced and the link stays. The
+// replacement keeps the file's permissions (and its owner where this user may set it). A
+// read-only file, or a file in a read-only folder, is refused as the Windows file API refuses
+// it: false with "the file is read-only" or "its folder is read-only".
+bool WriteFileAtomic(const std::wstring& path, const std::string& data, std::string& error);
 bool WriteFileAtomic(const std::wstring& path, const std::string& data);
 
 // True while a running program holds the executable at path open for execution.

@@ -3,6 +3,8 @@
 // status or a body means is decided by the caller.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -23,6 +25,11 @@ struct HttpsRequest {
   std::string accept;     // the value of the Accept header
   size_t chunkSize = 65536;  // no body piece handed over is larger
   HttpsTimeouts timeouts;
+  // The longest the whole transfer may take, connection included; zero sets no limit. Checked
+  // about once a second.
+  std::chrono::milliseconds totalTime{0};
+  // While it reads true the transfer ends within about a second; may be null.
+  const std::atomic<bool>* abandon = nullptr;
 };
 
 // Called once with the head of the final response (redirects followed): its status and the text of
@@ -37,6 +44,8 @@ enum class HttpsOutcome {
   NoResponse,  // no final response: no connection, a TLS or certificate failure, a refused
                // redirect or a timeout before the head; the head callback was not called
   ReadFailed,  // the connection failed while the body was read
+  OutOfTime,   // the whole transfer took longer than its total time
+  Abandoned,   // the abandon flag was raised
 };
 
 HttpsOutcome HttpsGet(const HttpsRequest& request, const HttpsHeadFn& onHead,

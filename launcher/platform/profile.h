@@ -19,12 +19,16 @@ std::string IniFileGetString(const std::wstring& path, std::string_view section,
 
 // The value read as an integer: leading blanks, an optional sign, decimal digits or "0x" and hex
 // digits, up to the first other character. Absent or empty gives fallback; no digits gives 0.
+// The number has 32 bits: digits wrap modulo 2^32 and the result is read as signed.
 long IniFileGetInt(const std::wstring& path, std::string_view section, std::string_view key,
                    long fallback);
 
 // Sets key in section to value, or removes the key's line when value is nullopt (the section's
-// header stays). The first write creates the file, never its folder. False when the file cannot
-// be read or written, or when a text holds a line break.
+// header stays). The first write creates the file, never its folder. False, with the reason in
+// error, when the file cannot be read or written (a read-only file is never replaced), or when a
+// text holds a line break.
+bool IniFileSetString(const std::wstring& path, std::string_view section, std::string_view key,
+                      const std::optional<std::string>& value, std::string& error);
 bool IniFileSetString(const std::wstring& path, std::string_view section, std::string_view key,
                       const std::optional<std::string>& value);
 

@@ -9,10 +9,14 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr bool kWideIsUtf16 = sizeof(wchar_t) == 2;
+// A byte b that is not part of valid UTF-8 stands as kEscapeBase + b (only bytes from 0x80 on
+// can be invalid, so the code points run from U+DC80 to U+DCFF).
+constexpr char32_t kEscapeBase = 0xDC00;
 
 bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsEscapedByte(char32_t c) { return c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF; }
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c > 0x10FFFF || IsSurrogate(c)) c = kReplacement;
@@ -56,10 +60,12 @@ char32_t NextCodePoint(std::wstring_view text, size_t& i) {
   return unit;
 }
 
-// Decodes one sequence at text[i]; advances i past it, or by one byte when it is invalid
-// (each bad byte then stands for one replacement character, as the system converter does).
+// Decodes one sequence at text[i] and advances i past it. A byte that starts no valid sequence
+// is taken alone as its reserved code point (so each bad byte shows as one replacement character,
+// as the system converter counts them).
 char32_t DecodeUtf8(std::string_view text, size_t& i) {
   const auto lead = static_cast<uint8_t>(text[i]);
+  const char32_t escaped = kEscapeBase + lead;
   int length = 0;
   char32_t c = 0;
   char32_t minimum = 0;
@@ -74,43 +80,58 @@ char32_t DecodeUtf8(std::string_view text, size_t& i) {
     length = 4, c = lead & 0x07, minimum = 0x10000;
   } else {
     ++i;
-    return kReplacement;
+    return escaped;
   }
   if (i + length > text.size()) {
     ++i;
-    return kReplacement;
+    return escaped;
   }
   for (int k = 1; k < length; ++k) {
     const auto next = static_cast<uint8_t>(text[i + k]);
     if ((next & 0xC0) != 0x80) {
       ++i;
-      return kReplacement;
+      return escaped;
     }
     c = (c << 6) | (next & 0x3F);
   }
   if (c < minimum || c > 0x10FFFF || IsSurrogate(c)) {
     ++i;
-    return kReplacement;
+    return escaped;
   }
   i += length;
   return c;
 }
 
-}  // namespace
-
-std::string WideToUtf8(std::wstring_view text) {
+// keepBytes: a reserved code point goes back to the byte it stands for (paths), instead of
+// showing as U+FFFD (text).
+std::string Encode(std::wstring_view text, bool keepBytes) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) AppendUtf8(out, NextCodePoint(text, i));
+  for (size_t i = 0; i < text.size();) {
+    const char32_t c = NextCodePoint(text, i);
+    if (keepBytes && IsEscapedByte(c)) out += static_cast<char>(c - kEscapeBase);
+    else AppendUtf8(out, c);
+  }
   return out;
 }
 
-std::wstring Utf8ToWide(std::string_view text) {
+// keepBytes: a bad byte stays as its reserved code point, instead of becoming U+FFFD.
+std::wstring Decode(std::string_view text, bool keepBytes) {
   std::wstring out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) AppendWide(out, DecodeUtf8(text, i));
+  for (size_t i = 0; i < text.size();) {
+    const char32_t c = DecodeUtf8(text, i);
+    AppendWide(out, !keepBytes && IsEscapedByte(c) ? kReplacement : c);
+  }
   return out;
 }
+
+}  // namespace
+
+std::string WideToUtf8(std::wstring_view text) { return Encode(text, false); }
+std::string PathToUtf8(std::wstring_view path) { return Encode(path, true); }
+std::wstring Utf8ToWide(std::string_view text) { return Decode(text, true); }
+std::wstring Utf8ToWideReplacing(std::string_view text) { return Decode(text, false); }
 
 std::wstring NativePath(std::wstring_view slashPath) {
   std::wstring path(slashPath);

@@ -1,5 +1,10 @@
 // Conversions between the UTF-8 text that the program shows and sends, and the wide strings that
 // hold paths and every operating-system argument.
+//
+// A Linux file name is any string of bytes, UTF-8 or not, and must come back unchanged from a
+// round trip through a wide string: a byte that is not part of valid UTF-8 becomes a reserved code
+// point, U+DC00 plus the byte (U+DC80 to U+DCFF, lone surrogates that valid UTF-8 never yields),
+// and PathToUtf8 turns it back into that byte. Text for people shows U+FFFD in its place.
 #pragma once
 
 #include <string>
@@ -7,9 +12,18 @@
 
 namespace platform {
 
-// Invalid input (unpaired surrogates, broken UTF-8) becomes U+FFFD, never an error.
+// Text to show or send: a reserved code point, or any other unpaired surrogate, becomes U+FFFD.
 std::string WideToUtf8(std::wstring_view text);
+// Never fails: each byte that is not part of valid UTF-8 becomes its reserved code point.
 std::wstring Utf8ToWide(std::string_view text);
+// As the system converter does on Windows: each byte that is not part of valid UTF-8 becomes
+// U+FFFD. For names that come from inside a file (a package's file table), which are not this
+// system's file names and are made the same on every system.
+std::wstring Utf8ToWideReplacing(std::string_view text);
+// The bytes a path stands for: UTF-8, with each reserved code point turned back into its byte, so
+// that Utf8ToWide(PathToUtf8(path)) == path. For the system's calls and for places that store a
+// path to read it back; never for text on screen.
+std::string PathToUtf8(std::wstring_view path);
 
 // The separator that joins path pieces. Callers join by plain concatenation and write suffixes
 // with a leading separator: dir + kSep + L"game".

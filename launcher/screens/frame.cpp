@@ -135,7 +135,11 @@ void DrawWindowButtons(float w) {
 bool SkipLauncherIsOn() { return core::SkipLauncherSwitchOn(core::UserSettingsPath()); }
 
 void ToggleSkipLauncher(bool wasOn) {
-  core::WriteSkipLauncher(core::UserSettingsPath(), !wasOn);
+  std::string error;
+  if (!core::WriteSkipLauncher(core::UserSettingsPath(), !wasOn, error)) {
+    AddConsoleLine("The start-up choice was not saved (" + error + ").", ColAmber);
+    return;
+  }
   SoundClick();
   if (wasOn) {
     AddConsoleLine("Launcher will show at start.", ColAmber);

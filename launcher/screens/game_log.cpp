@@ -1,6 +1,7 @@
 #include "screens/game_log.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/text.h"
@@ -27,15 +28,16 @@ std::string ReadGameLogTail(const std::wstring& path) {
     got += static_cast<size_t>(n);
   }
   text.resize(got);
+  return GameLogTailText(std::move(text), start > 0);
+}
 
-  if (start > 0) {
-    const size_t lineFeed = text.find('\n');
-    if (lineFeed != std::string::npos) {
-      text.erase(0, lineFeed + 1);
-      text.insert(0, kGameLogCutMarker);
-    }
-  }
-  return text;
+std::string GameLogTailText(std::string tail, bool cut) {
+  if (!cut) return tail;
+  const size_t lineFeed = tail.find('\n');
+  if (lineFeed == std::string::npos) return tail;
+  tail.erase(0, lineFeed + 1);
+  tail.insert(0, kGameLogCutMarker);
+  return tail;
 }
 
 }  // namespace ui

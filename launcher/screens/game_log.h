@@ -20,4 +20,8 @@ std::wstring GameLogPath(const std::wstring& installDir);
 // is shown raw). A missing or unreadable file gives the empty text.
 std::string ReadGameLogTail(const std::wstring& path);
 
+// What the panel shows of the log's last bytes: tail as it is, or, when the log holds more before
+// it (cut), tail's complete lines behind kGameLogCutMarker.
+std::string GameLogTailText(std::string tail, bool cut);
+
 }  // namespace ui

@@ -5,8 +5,8 @@
 #include <imgui.h>
 
 #include <string>
-#include <thread>
 
+#include "core/workers.h"
 #include "platform/desktop.h"
 #include "platform/text.h"
 #include "screens/game_log.h"
@@ -50,8 +50,7 @@ void DrawLogText() {
 
 void ShowLogInFileManager() {
   // The desktop may take a moment to answer; the frame loop does not wait for it.
-  std::thread([path = GameLogPath(State.install_dir)] { platform::ShowInFileManager(path); })
-      .detach();
+  core::StartWorker([path = GameLogPath(State.install_dir)] { platform::ShowInFileManager(path); });
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ void TakePickerAnswer(char* field, ImGuiID inputId) {
   picker.field = nullptr;
   if (poll != platform::PathDialog::Poll::Chosen) return;
   if (picker.isFolder) path = InstallFolderFromPick(path);
-  SetFieldText(field, kPathFieldSize, platform::WideToUtf8(path));
+  // The field keeps the path's own bytes, so that a name that is not UTF-8 still installs.
+  SetFieldText(field, kPathFieldSize, platform::PathToUtf8(path));
   if (ImGui::GetActiveID() == inputId) ImGui::ClearActiveID();
 }
 

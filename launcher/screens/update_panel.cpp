@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/events.h"
 #include "core/locations.h"
 #include "screens/screens.h"
 #include "screens/widgets.h"
@@ -40,11 +41,12 @@ void StartDownload() {
 }
 
 void DrawNewerRelease(const core::Release& release) {
-  const std::string subtitle = InstalledSubtitle() + " // LATEST v" + release.version;
+  const std::string subtitle =
+      InstalledSubtitle() + " // LATEST v" + core::EscapeControls(release.version);
   PanelHeading(kTitle, subtitle.c_str());
   if (!release.name.empty()) {
     ImGui::PushStyleColor(ImGuiCol_Text, ColGreen);
-    ImGui::TextUnformatted(release.name.c_str());
+    ImGui::TextUnformatted(core::EscapeControls(release.name).c_str());
     ImGui::PopStyleColor();
   }
   DrawNotes(release);
@@ -61,12 +63,13 @@ void DrawNewerRelease(const core::Release& release) {
 
 void DrawCheckedRelease(const core::Release& release) {
   std::string subtitle = InstalledSubtitle();
-  if (!release.version.empty()) subtitle += " // LATEST v" + release.version;
+  if (!release.version.empty()) subtitle += " // LATEST v" + core::EscapeControls(release.version);
   PanelHeading(kTitle, subtitle.c_str());
   if (release.ok || release.no_release) {
     HudText("You have the latest version.", ColGreen);
   } else {
-    HudText(("Could not check for updates: " + release.error).c_str(), ColAmber);
+    HudText(("Could not check for updates: " + core::EscapeControls(release.error)).c_str(),
+            ColAmber);
   }
   ImGui::Spacing();
   if (ThemedButton("CHECK AGAIN", 0, !State.job_busy.load())) StartReleaseCheck();

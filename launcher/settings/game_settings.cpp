@@ -87,21 +87,26 @@ size_t CurrentOptionIndex(const std::wstring& settingsPath, std::string_view sec
   return SelectedOptionIndex(options, IniRead(settingsPath, section, key, fallback));
 }
 
-void WriteSettingPick(const std::wstring& settingsPath, std::string_view section,
-                      std::string_view key, const SettingOption& picked) {
-  IniWrite(settingsPath, section, key, picked.value);
+bool WriteSettingPick(const std::wstring& settingsPath, std::string_view section,
+                      std::string_view key, const SettingOption& picked, std::string& error) {
+  return IniWrite(settingsPath, section, key, picked.value, error);
 }
 
 std::string SettingPickLine(std::string_view caption, const SettingOption& picked) {
   return std::string(caption) + " -> " + picked.label;
 }
 
+std::string SettingNotSavedLine(std::string_view caption, const SettingOption& picked,
+                                std::string_view error) {
+  return SettingPickLine(caption, picked) + " not saved (" + std::string(error) + ").";
+}
+
 bool SkipLauncherSwitchOn(const std::wstring& settingsPath) {
   return IniRead(settingsPath, kSkipLauncherSection, kSkipLauncherKey, "0") == "1";
 }
 
-void WriteSkipLauncher(const std::wstring& settingsPath, bool on) {
-  IniWrite(settingsPath, kSkipLauncherSection, kSkipLauncherKey, on ? "1" : "0");
+bool WriteSkipLauncher(const std::wstring& settingsPath, bool on, std::string& error) {
+  return IniWrite(settingsPath, kSkipLauncherSection, kSkipLauncherKey, on ? "1" : "0", error);
 }
 
 }  // namespace core

@@ -44,17 +44,22 @@ size_t CurrentOptionIndex(const std::wstring& settingsPath, std::string_view sec
                           const std::vector<SettingOption>& options);
 
 // What a pick does to the file: the option's value, exactly as listed, written under the key.
-void WriteSettingPick(const std::wstring& settingsPath, std::string_view section,
-                      std::string_view key, const SettingOption& picked);
+// False with the reason when the file could not take it (it is read-only, for one).
+bool WriteSettingPick(const std::wstring& settingsPath, std::string_view section,
+                      std::string_view key, const SettingOption& picked, std::string& error);
 
 // The console line that reports a pick: "Frame rate -> 60".
 std::string SettingPickLine(std::string_view caption, const SettingOption& picked);
+// The console line of a pick the file did not take: "Frame rate -> 60 not saved (the file is
+// read-only)."
+std::string SettingNotSavedLine(std::string_view caption, const SettingOption& picked,
+                                std::string_view error);
 
 // The launcher's skip switch, stored as [Launcher] SkipLauncher in the game's settings file.
 inline constexpr const char* kSkipLauncherSection = "Launcher";
 inline constexpr const char* kSkipLauncherKey = "SkipLauncher";
 // The header switch shows on only for exactly "1" (the entry point skips for any non-zero number).
 bool SkipLauncherSwitchOn(const std::wstring& settingsPath);
-void WriteSkipLauncher(const std::wstring& settingsPath, bool on);
+bool WriteSkipLauncher(const std::wstring& settingsPath, bool on, std::string& error);
 
 }  // namespace core

@@ -13,7 +13,9 @@ std::string IniRead(const std::wstring& path, std::string_view section, std::str
                     std::string_view fallback);
 
 // Sets key in section to value, creating the file's folder and the file when they are missing.
-// Callers ignore the result: a failed write simply leaves the old value in place.
+// A failed write leaves the old value in place; error says why (a read-only file, for one).
+bool IniWrite(const std::wstring& path, std::string_view section, std::string_view key,
+              std::string_view value, std::string& error);
 bool IniWrite(const std::wstring& path, std::string_view section, std::string_view key,
               std::string_view value);
 

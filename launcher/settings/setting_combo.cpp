@@ -17,7 +17,11 @@ constexpr float kComboColumn = 0.42f;
 
 void ApplySettingPick(std::string_view caption, std::string_view section, std::string_view key,
                       const core::SettingOption& picked) {
-  core::WriteSettingPick(core::UserSettingsPath(), section, key, picked);
+  std::string error;
+  if (!core::WriteSettingPick(core::UserSettingsPath(), section, key, picked, error)) {
+    AddConsoleLine(core::SettingNotSavedLine(caption, picked, error), ColAmber);
+    return;
+  }
   SoundClick();
   AddConsoleLine(core::SettingPickLine(caption, picked), ColGreen);
 }

@@ -48,7 +48,7 @@ void TakeDone(const std::string& line) {
     // The folder the job was given names the new install, whatever the field holds by now.
     State.install_dir = State.install_job_dir;
     SetFieldText(State.install_dir_text, kInstallDirTextSize,
-                 platform::WideToUtf8(State.install_dir));
+                 platform::PathToUtf8(State.install_dir));
     State.current_screen = Screen::Home;
     SoundChime();
     AddConsoleLine("Press LAUNCH GAME to play.", ColGreen);
@@ -61,10 +61,11 @@ void TakeRelease() {
   if (release.no_release) {
     AddConsoleLine("Uplink: no release published yet. You are on " + build + ".", ColConsole);
   } else if (!release.ok) {
-    AddConsoleLine("Uplink: update check failed (" + release.error + ").", ColAmber);
+    AddConsoleLine("Uplink: update check failed (" + core::EscapeControls(release.error) + ").",
+                   ColAmber);
   } else if (release.newer) {
-    std::string text = "UPDATE AVAILABLE: " + release.version;
-    if (!release.name.empty()) text += " - " + release.name;
+    std::string text = "UPDATE AVAILABLE: " + core::EscapeControls(release.version);
+    if (!release.name.empty()) text += " - " + core::EscapeControls(release.name);
     text += ". Press UPDATE in the header or the footer.";
     AddConsoleLine(text, ColAmber);
     SoundChime();

@@ -2,10 +2,9 @@
 
 #include <ctime>
 #include <exception>
-#include <system_error>
-#include <thread>
 
 #include "core/events.h"
+#include "core/workers.h"
 
 namespace ui {
 
@@ -60,18 +59,14 @@ bool StartJob(std::string_view name, std::function<void()> body) {
   if (State.job_busy.exchange(true)) return false;
   State.job_name = std::string(name);
   State.job_progress = 0;
-  try {
-    std::thread([body = std::move(body), jobName = State.job_name] {
-      RunJobBody(jobName, body);
-      State.job_busy.store(false);
-    }).detach();
-  } catch (const std::system_error& error) {
+  const bool started = core::StartWorker([body = std::move(body), jobName = State.job_name] {
+    RunJobBody(jobName, body);
     State.job_busy.store(false);
-    AddConsoleLine("Could not start the " + State.job_name + " job (" + error.what() + ").",
-                   ColAmber);
-    return false;
-  }
-  return true;
+  });
+  if (started) return true;
+  State.job_busy.store(false);
+  AddConsoleLine("Could not start the " + State.job_name + " job.", ColAmber);
+  return false;
 }
 
 }  // namespace ui

@@ -22,6 +22,7 @@
 
 #include "core/events.h"
 #include "core/locations.h"
+#include "core/workers.h"
 #include "ops/launch.h"
 #include "ops/update_in_place.h"
 #include "platform/console.h"
@@ -39,6 +40,8 @@
 #include "shell/screenshot.h"
 #include "shell/sound_cues.h"
 #include "shell/window_control.h"
+#include "sources/copy_engine.h"
+#include "update/http_get.h"
 
 namespace ui {
 namespace {
@@ -161,7 +164,7 @@ void FindInstall() {
   State.install_dir = core::FindInstallDir();
   const std::wstring shown =
       State.install_dir.empty() ? core::DefaultInstallDir() : State.install_dir;
-  SetFieldText(State.install_dir_text, kInstallDirTextSize, platform::WideToUtf8(shown));
+  SetFieldText(State.install_dir_text, kInstallDirTextSize, platform::PathToUtf8(shown));
 }
 
 void WriteStartupLines() {
@@ -294,12 +297,22 @@ void RunFrameLoop(const StartOptions& options) {
   }
 }
 
-// An install in progress is asked to stop and given up to 10 s to remove what it wrote; other
-// jobs leave nothing half-done that a restart cannot redo, so they are not waited for.
+// An install in progress is asked to stop and given up to 10 s to remove what it wrote.
 void StopInstallJob() {
   if (!State.job_busy.load() || State.job_name != "install") return;
   RequestInstallCancel();
   for (int step = 0; step < 200 && State.job_busy.load(); ++step) SDL_Delay(50);
+}
+
+// Every worker ends before the state it reports into goes away. The window goes first, since the
+// user is done with it; transfers in flight and a verify are then stopped, and whatever is left
+// (an install's clean-up, the Steam command while Steam closes, a job's last step) is waited for.
+void StopBackgroundWork() {
+  StopInstallJob();
+  SDL_HideWindow(g_window);
+  core::AbandonTransfers.store(true);
+  core::CancelRequested.store(true);
+  core::JoinWorkers();
 }
 
 }  // namespace
@@ -418,7 +431,7 @@ int Main(const std::wstring& updateDir, bool play) {
 
   RunFrameLoop(options);
 
-  StopInstallJob();
+  StopBackgroundWork();
   DestroyEmblemTexture(State.emblem_texture);
   State.emblem_texture = nullptr;
   g_gamepad.Close();

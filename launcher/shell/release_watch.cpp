@@ -1,7 +1,7 @@
 // The launcher's background release check and how its result reaches the screens.
-#include <system_error>
-#include <thread>
 #include <utility>
+
+#include "core/workers.h"
 
 #include "shell/launcher_state.h"
 
@@ -15,15 +15,32 @@ void PublishRelease(core::Release release) {
   QueueSink("{\"ev\":\"release\"}");
 }
 
+namespace {
+
+core::Release FailedCheck(const char* error) {
+  core::Release failed;
+  failed.error = error;
+  return failed;
+}
+
+// Whatever happens in the check, the record is published: the panel waits for it, and a check
+// that never reports could not be started again.
+void RunReleaseCheck() {
+  core::Release release;
+  try {
+    release = core::FetchLatestRelease();
+  } catch (...) {
+    release = FailedCheck("the release check stopped on an unexpected error");
+  }
+  PublishRelease(std::move(release));
+}
+
+}  // namespace
+
 void StartReleaseCheck() {
   State.release_checked.store(0);
-  try {
-    std::thread([] { PublishRelease(core::FetchLatestRelease()); }).detach();
-  } catch (const std::system_error&) {
-    core::Release failed;
-    failed.error = "the release check could not be started";
-    PublishRelease(std::move(failed));
-  }
+  if (!core::StartWorker(RunReleaseCheck))
+    PublishRelease(FailedCheck("the release check could not be started"));
 }
 
 }  // namespace ui

@@ -133,7 +133,8 @@ bool ExtractPackage(const StfsPackage& package, const std::wstring& folder,
       return false;
     }
     // The reader refused every name that could climb out of the folder, so the target stays in it.
-    const std::wstring target = folder + platform::kSep + platform::Utf8ToWide(file.path);
+    const std::wstring target =
+        folder + platform::kSep + platform::Utf8ToWideReplacing(file.path);
     if (file.isDirectory) {
       EnsureDirectory(target);
       continue;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_source.h"
 #include "platform/files.h"
 
 namespace core {
@@ -33,9 +34,15 @@ class Disc {
   Disc& operator=(const Disc&) = delete;
 
   // Opens a folder or an image and fills entries and index. On failure returns false with one of
-  // "not found: <path>", "cannot open <path>", "<path> is not an Xbox 360 disc image". A damaged
-  // directory table never fails the open: it only shortens the list.
+  // "not found: <path>", "cannot open <path>", "<path> is not an Xbox 360 disc image", or
+  // "cannot read <path>" when the system fails to read the image. A damaged directory table never
+  // fails the open: it only shortens the list.
   bool Open(const std::wstring& path, std::string& error);
+  // Reads an image out of bytes the caller holds, as Open reads an image file; name stands for the
+  // path in root and in the messages. Entries' bytes are then read from image at PlaceOf(entry)
+  // .offset: CopyTo, ReadAll and ReadThrough serve only a Disc opened from a path.
+  bool OpenImageFrom(const platform::ByteSource& image, const std::wstring& name,
+                     std::string& error);
 
   // path uses platform::kSep separators, any case. Null when the source has no such file.
   const Entry* Find(const std::wstring& path) const;
@@ -79,6 +86,8 @@ class Disc {
   bool ForEachChunk(const Entry& entry, uint64_t& counter, const CopyProgressFn& progress,
                     const ChunkStep& step) const;
   bool OpenImage(std::string& error);
+  // The volume descriptor and the directory tables, read from image into entries.
+  bool ReadImage(const platform::ByteSource& image, std::string& error);
   void WalkFolder(const std::wstring& folder, const std::wstring& prefix,
                   std::vector<platform::FileIdentity>& ancestors);
   void BuildIndex();

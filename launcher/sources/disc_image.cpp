@@ -50,20 +50,24 @@ bool IsUnsafeName(const std::wstring& name) {
          name.find_first_of(L"\\/:") != std::wstring::npos;
 }
 
-// Walks one image's directory tables into a list of entries. Failures inside are silent: a table
-// that cannot be read, or an entry that makes no sense, only shortens the list.
+// Walks one image's directory tables into a list of entries. Damage inside is silent: a table
+// that lies outside the image, or an entry that makes no sense, only shortens the list. A table
+// the system cannot read is another matter: the list would silently lack files that are on the
+// disc, so the walk stops and says so.
 class DirectoryWalker {
  public:
-  DirectoryWalker(const platform::File& image, uint64_t imageSize, uint64_t partitionBase,
+  DirectoryWalker(const platform::ByteSource& image, uint64_t imageSize, uint64_t partitionBase,
                   std::vector<Entry>& entries)
       : image_(image), imageSize_(imageSize), partitionBase_(partitionBase), entries_(entries) {}
 
   void WalkImageDirectory(uint32_t sector, uint32_t size, const std::wstring& prefix, int depth);
+  // True once a read failed in the system; the list is then incomplete.
+  bool readFailed() const { return readFailed_; }
 
  private:
   bool ReadTable(uint32_t sector, uint32_t size, std::vector<unsigned char>& table);
 
-  const platform::File& image_;
+  const platform::ByteSource& image_;
   const uint64_t imageSize_;
   const uint64_t partitionBase_;
   std::vector<Entry>& entries_;
@@ -71,6 +75,7 @@ class DirectoryWalker {
   // from a damaged or crafted image, and walking it again could repeat the work once per path
   // that leads to it (exponentially in the depth), so it is walked once.
   std::unordered_set<uint32_t> walkedTables_;
+  bool readFailed_ = false;
 };
 
 bool DirectoryWalker::ReadTable(uint32_t sector, uint32_t size,
@@ -80,12 +85,14 @@ bool DirectoryWalker::ReadTable(uint32_t sector, uint32_t size,
   // allocating up to 64 MiB for it.
   if (start > imageSize_ || size > imageSize_ - start) return false;
   table.assign(size, 0);
-  return image_.ReadExactAt(start, table.data(), table.size());
+  const platform::ReadStatus status = image_.ReadAt(start, table.data(), table.size());
+  if (status == platform::ReadStatus::Failed) readFailed_ = true;
+  return status == platform::ReadStatus::Ok;
 }
 
 void DirectoryWalker::WalkImageDirectory(uint32_t sector, uint32_t size, const std::wstring& prefix,
                                          int depth) {
-  if (size == 0 || size > kMaxTableSize || depth > kMaxDepth) return;
+  if (readFailed_ || size == 0 || size > kMaxTableSize || depth > kMaxDepth) return;
   if (!walkedTables_.insert(sector).second) return;
   std::vector<unsigned char> table;
   if (!ReadTable(sector, size, table)) return;
@@ -134,20 +141,43 @@ bool Disc::OpenImage(std::string& error) {
     error = "cannot open " + platform::WideToUtf8(root);
     return false;
   }
+  return ReadImage(platform::FileSource(handle), error);
+}
+
+bool Disc::OpenImageFrom(const platform::ByteSource& image, const std::wstring& name,
+                         std::string& error) {
+  root = name;
+  isImage = true;
+  if (!ReadImage(image, error)) return false;
+  BuildIndex();
+  return true;
+}
+
+bool Disc::ReadImage(const platform::ByteSource& image, std::string& error) {
+  const auto unreadable = [&] {
+    entries.clear();
+    error = "cannot read " + platform::WideToUtf8(root);
+    return false;
+  };
   uint64_t imageSize = 0;
-  if (!handle.Size(imageSize)) imageSize = 0;
+  if (!image.Size(imageSize)) return unreadable();
 
   unsigned char head[descriptor::kLength];
   for (const uint64_t start : kPartitionStarts) {
-    if (!handle.ReadExactAt(start + kDescriptorOffset, head, sizeof head)) continue;
+    const platform::ReadStatus status = image.ReadAt(start + kDescriptorOffset, head, sizeof head);
+    // An image too short for this layout simply is not one; a drive that fails to read says
+    // nothing about what the image is.
+    if (status == platform::ReadStatus::Failed) return unreadable();
+    if (status == platform::ReadStatus::PastEnd) continue;
     if (std::string_view(reinterpret_cast<const char*>(head + descriptor::kMagicAt),
                          kMagic.size()) != kMagic) {
       continue;
     }
     partitionBase = start;
-    DirectoryWalker walker(handle, imageSize, partitionBase, entries);
+    DirectoryWalker walker(image, imageSize, partitionBase, entries);
     walker.WalkImageDirectory(LoadLe32(head + descriptor::kRootSector),
                               LoadLe32(head + descriptor::kRootSize), std::wstring(), 0);
+    if (walker.readFailed()) return unreadable();
     return true;
   }
   error = platform::WideToUtf8(root) + " is not an Xbox 360 disc image";

@@ -150,19 +150,43 @@ bool StfsPackage::Open(const std::wstring& path, std::string* error) {
 
 bool StfsPackage::OpenWithin(const std::wstring& path, uint64_t offset, uint64_t size,
                              std::string* error) {
+  files.clear();
+  uint64_t fileSize = 0;
+  if (!file_.OpenRead(path) || !file_.Size(fileSize)) {
+    if (error != nullptr) *error = "cannot open file";
+    return false;
+  }
+  source_ = &fileSource_;
+  base_ = offset;
+  fileLength_ = offset < fileSize ? std::min(size, fileSize - offset) : 0;
+  return ReadTables(error);
+}
+
+bool StfsPackage::OpenFrom(const platform::ByteSource& source, std::string* error) {
+  files.clear();
+  source_ = &source;
+  base_ = 0;
+  if (!source.Size(fileLength_)) {
+    if (error != nullptr) *error = "cannot read file";
+    return false;
+  }
+  return ReadTables(error);
+}
+
+bool StfsPackage::ReadTables(std::string* error) {
   const auto fail = [error](const char* text) {
     if (error != nullptr) *error = text;
     return false;
   };
-  files.clear();
-  uint64_t fileSize = 0;
-  if (!file_.OpenRead(path) || !file_.Size(fileSize)) return fail("cannot open file");
-  base_ = offset;
-  fileLength_ = offset < fileSize ? std::min(size, fileSize - offset) : 0;
+  // A read the system fails says nothing about the package; only missing bytes do.
+  const auto failRead = [&](platform::ReadStatus status, const char* pastEnd) {
+    return fail(status == platform::ReadStatus::Failed ? "cannot read file" : pastEnd);
+  };
 
   std::array<uint8_t, header::kReadSize> head{};
-  if (!ReadExact(0, head.data(), head.size())) {
-    return fail("file too small for an STFS header");
+  platform::ReadStatus status = Read(0, head.data(), head.size());
+  if (status != platform::ReadStatus::Ok) {
+    return failRead(status, "file too small for an STFS header");
   }
   const std::string_view magic(reinterpret_cast<const char*>(head.data() + header::kMagic), 4);
   if (magic != "LIVE" && magic != "PIRS" && magic != "CON ") {
@@ -172,8 +196,9 @@ bool StfsPackage::OpenWithin(const std::wstring& path, uint64_t offset, uint64_t
   contentType = LoadBe32(&head[header::kContentType]);
 
   displayName.fill(0);
-  if (!ReadExact(header::kDisplayName, displayName.data(), displayName.size())) {
-    return fail("file too small for an STFS display name");
+  status = Read(header::kDisplayName, displayName.data(), displayName.size());
+  if (status != platform::ReadStatus::Ok) {
+    return failRead(status, "file too small for an STFS display name");
   }
 
   // The header rounded up to whole blocks must end where the first hash table begins; a header
@@ -192,8 +217,9 @@ bool StfsPackage::OpenWithin(const std::wstring& path, uint64_t offset, uint64_t
   for (uint32_t read = 0; read < fileTableBlocks && block != kEndOfChain; ++read) {
     // A chain that comes back to a block already read has nothing more to give.
     if (!tableBlocksRead.insert(block).second) break;
-    if (!ReadExact(BlockDataOffset(block), data.data(), data.size())) {
-      return fail("file table outside the package");
+    status = Read(BlockDataOffset(block), data.data(), data.size());
+    if (status != platform::ReadStatus::Ok) {
+      return failRead(status, "file table outside the package");
     }
     for (size_t slot = 0; slot < entry::kPerBlock; ++slot) {
       const uint8_t* raw = data.data() + slot * entry::kSize;
@@ -268,8 +294,11 @@ bool StfsPackage::ReadFile(const StfsFile& file, std::vector<uint8_t>& bytes,
   bytes.resize(file.size);
   uint8_t* out = bytes.data();
   for (const StfsExtent& extent : extents) {
-    if (!ReadExact(extent.offset, out, extent.size)) {
-      error = "block chain ends before the file does: " + file.path;
+    const platform::ReadStatus status = Read(extent.offset, out, extent.size);
+    if (status != platform::ReadStatus::Ok) {
+      error = (status == platform::ReadStatus::Failed ? "cannot read "
+                                                      : "block chain ends before the file does: ") +
+              file.path;
       bytes.clear();
       return false;
     }
@@ -283,21 +312,25 @@ bool StfsPackage::CopyExtents(const std::vector<StfsExtent>& extents, platform::
   for (const StfsExtent& extent : extents) {
     for (uint64_t done = 0; done < extent.size;) {
       const size_t n = static_cast<size_t>(std::min<uint64_t>(bufferSize, extent.size - done));
-      if (!file_.CopyRangeTo(base_ + extent.offset + done, n, destination, buffer)) return false;
+      const bool copied =
+          file_.IsOpen() ? file_.CopyRangeTo(base_ + extent.offset + done, n, destination, buffer)
+                         : ReadExact(extent.offset + done, buffer, n) && destination.Write(buffer, n);
+      if (!copied) return false;
       done += n;
     }
   }
   return true;
 }
 
-bool StfsPackage::ReadExact(uint64_t offset, void* buffer, size_t n) const {
+platform::ReadStatus StfsPackage::Read(uint64_t offset, void* buffer, size_t n) const {
   // Never past the package's own end, also when more of the file follows it.
-  if (offset > fileLength_ || n > fileLength_ - offset) return false;
-  return file_.ReadExactAt(base_ + offset, buffer, n);
+  if (offset > fileLength_ || n > fileLength_ - offset) return platform::ReadStatus::PastEnd;
+  return source_->ReadAt(base_ + offset, buffer, n);
 }
 
 void StfsPackage::Close() {
   file_.Close();
+  source_ = &fileSource_;
   base_ = 0;
   fileLength_ = 0;
   files.clear();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_source.h"
 #include "platform/files.h"
 
 namespace core {
@@ -43,6 +44,10 @@ class StfsPackage {
   // disc image): nothing outside that stretch is ever read.
   bool OpenWithin(const std::wstring& path, uint64_t offset, uint64_t size,
                   std::string* error = nullptr);
+  // The same for a package held by the caller (tests, fuzzers), who keeps source alive until
+  // Close. Everywhere, a read the system fails is "cannot read file", never a verdict on the
+  // package.
+  bool OpenFrom(const platform::ByteSource& source, std::string* error = nullptr);
   // The file's bytes, exactly file.size of them, following its block chain.
   bool ReadFile(const StfsFile& file, std::vector<uint8_t>& bytes, std::string& error) const;
   // Where the file's bytes lie in the package, in order, found by following its block chain
@@ -51,7 +56,8 @@ class StfsPackage {
   bool FileExtents(const StfsFile& file, std::vector<StfsExtent>& extents,
                    std::string& error) const;
   // Appends the bytes of extents to destination, the system moving them itself where it can;
-  // otherwise they pass through buffer, bufferSize bytes at a time. False on a short read or write.
+  // otherwise (also for a package in memory) they pass through buffer, bufferSize bytes at a time.
+  // False on a short read or write.
   bool CopyExtents(const std::vector<StfsExtent>& extents, platform::File& destination,
                    void* buffer, size_t bufferSize) const;
   // Ends the package's life: the file is closed and the tables are released.
@@ -67,15 +73,23 @@ class StfsPackage {
   std::vector<StfsFile> files;
 
  private:
-  // Exactly n bytes at offset from the package's start, all inside the package, or false.
-  bool ReadExact(uint64_t offset, void* buffer, size_t n) const;
+  // Reads the header and the file table from source_, which the caller has set.
+  bool ReadTables(std::string* error);
+  // Exactly n bytes at offset from the package's start, all inside the package.
+  platform::ReadStatus Read(uint64_t offset, void* buffer, size_t n) const;
+  bool ReadExact(uint64_t offset, void* buffer, size_t n) const {
+    return Read(offset, buffer, n) == platform::ReadStatus::Ok;
+  }
   // ReadExact as a callable, for the walk along the hash tables.
   auto Reader() const {
     return [this](uint64_t offset, void* buffer, size_t n) { return ReadExact(offset, buffer, n); };
   }
 
   platform::File file_;
-  // Where the package starts in its file and how long it is.
+  platform::FileSource fileSource_{file_};
+  // What the package is read from: fileSource_ or the caller's source.
+  const platform::ByteSource* source_ = &fileSource_;
+  // Where the package starts in its source and how long it is.
   uint64_t base_ = 0;
   uint64_t fileLength_ = 0;
 };

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/events.h"
+#include "core/workers.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/steam_client.h"
@@ -35,24 +37,36 @@ bool WaitForSteamToClose(const SteamWatch& watch) {
   return !IsSteamRunning(watch.processName);
 }
 
-// Writes the shortcut into every account's file; returns how many accounts list it now.
-int AddToEveryAccount(const std::wstring& steamFolder, const std::string& appName,
-                      const std::wstring& exe, const std::wstring& icon) {
+// The accounts that list the game after the command, and the files that were left alone.
+struct AccountsOutcome {
+  int added = 0;
+  std::string leftAlone;  // one sentence per refused file, each with a leading blank
+};
+
+// Writes the shortcut into every account's file.
+AccountsOutcome AddToEveryAccount(const std::wstring& steamFolder, const std::string& appName,
+                                  const std::wstring& exe, const std::wstring& icon) {
+  AccountsOutcome outcome;
   const std::wstring userdata = steamFolder + platform::kSep + L"userdata";
   std::vector<platform::DirEntry> entries;
-  if (!platform::ListDir(userdata, entries)) return 0;
-  int count = 0;
+  if (!platform::ListDir(userdata, entries)) return outcome;
   for (const auto& entry : entries) {
     if (!IsAccountFolder(entry)) continue;
     const std::wstring config = userdata + platform::kSep + entry.name + platform::kSep + L"config";
+    const std::wstring file = config + platform::kSep + L"shortcuts.vdf";
     uint32_t appId = 0;
-    if (!WriteShortcut(config + platform::kSep + L"shortcuts.vdf", appName, exe, icon, appId))
+    std::string error;
+    if (!WriteShortcut(file, appName, exe, icon, appId, error)) {
+      // The user must learn why Steam does not show the game, and that their list is intact.
+      outcome.leftAlone += " Left alone: " + EscapeControls(platform::WideToUtf8(file)) + " (" +
+                           error + ").";
       continue;
+    }
     // Steam looks for the game's artwork here; the folder is a courtesy, so its failure is not.
     platform::CreateDirs(config + platform::kSep + L"grid");
-    ++count;
+    ++outcome.added;
   }
-  return count;
+  return outcome;
 }
 
 }  // namespace
@@ -80,24 +94,22 @@ void StartAddToSteam(const std::wstring& installDir, const SteamNotice& notice,
   };
   // Whatever goes wrong, the worker leaves a message and clears the busy flag, or the command
   // could never run again.
-  try {
-    std::thread([installDir, watch, finish] {
-      try {
-        finish(AddToSteam(installDir, watch));
-      } catch (...) {
-        finish(kSteamFailed);
-      }
-    }).detach();
-  } catch (...) {
-    finish(kSteamFailed);
-  }
+  const bool started = StartWorker([installDir, watch, finish] {
+    try {
+      finish(AddToSteam(installDir, watch));
+    } catch (...) {
+      finish(kSteamFailed);
+    }
+  });
+  if (!started) finish(kSteamFailed);
 }
 
 std::string AddToSteam(const std::wstring& installDir, const SteamWatch& watch) {
   std::wstring exe = installDir + platform::kSep + L"launcher.exe";
   if (!platform::PathExists(exe)) exe = installDir + platform::kSep + L"vantrel.exe";
   if (!platform::PathExists(exe))
-    return "The game is not installed in " + platform::WideToUtf8(installDir) + ".";
+    return "The game is not installed in " + EscapeControls(platform::WideToUtf8(installDir)) +
+           ".";
   return AddShortcutToSteam(kSteamAppName, exe, exe, watch);
 }
 
@@ -116,12 +128,14 @@ std::string AddShortcutToSteam(const std::string& appName, const std::wstring& e
       return "Steam did not close. Close Steam yourself, then press Add to Steam again.";
   }
 
-  const int count = AddToEveryAccount(folder, appName, exe, icon);
+  const AccountsOutcome outcome = AddToEveryAccount(folder, appName, exe, icon);
   if (wasRunning) RunSteam(folder, false);
 
-  if (count == 0) return "No Steam account found on this PC (sign in to Steam once first).";
+  if (outcome.added == 0 && !outcome.leftAlone.empty())
+    return "Could not add the game to Steam." + outcome.leftAlone;
+  if (outcome.added == 0) return "No Steam account found on this PC (sign in to Steam once first).";
   return std::string("Added to Steam") + (wasRunning ? " (Steam restarted)" : "") +
-         ". It is in your library as \"" + appName + "\".";
+         ". It is in your library as \"" + appName + "\"." + outcome.leftAlone;
 }
 
 std::wstring FindSteamFolder() { return platform::SteamFolder(); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -22,10 +23,6 @@ enum class Node : char {
 
 // A shortcuts file with no entries: the "shortcuts" map, its end, and the end of the file.
 constexpr std::string_view kEmptyFile{"\x00shortcuts\x00\x08\x08", 13};
-// The tail every usable file ends with: the end of the "shortcuts" map and of the file.
-constexpr std::string_view kFileTail{"\x08\x08", 2};
-// Each entry carries one AppName text; older Steam versions wrote the key in lower case.
-constexpr std::string_view kAppNameKeyLower{"\x01" "appname\x00", 9};
 // Steam's files stay far below this; a larger one is not a shortcuts file.
 constexpr uint64_t kMaxFileSize = 64ull << 20;
 
@@ -60,11 +57,11 @@ void PutInteger(std::string& out, std::string_view key, uint32_t value) {
 std::string Quoted(const std::string& text) { return '"' + text + '"'; }
 
 // The entry Steam expects, in Steam's own key order; the keys it does not need stay empty.
-std::string BuildEntry(size_t position, uint32_t appId, const std::string& appName,
+std::string BuildEntry(const std::string& key, uint32_t appId, const std::string& appName,
                        const std::string& quotedExe, const std::string& quotedStartDir,
                        const std::string& icon) {
   std::string entry;
-  PutMapStart(entry, std::to_string(position));
+  PutMapStart(entry, key);
   PutInteger(entry, "appid", appId);
   PutText(entry, "AppName", appName);
   PutText(entry, "Exe", quotedExe);
@@ -87,28 +84,143 @@ std::string BuildEntry(size_t position, uint32_t appId, const std::string& appNa
   return entry;
 }
 
-// Entries are keyed by their position, so the next key is the number of entries already there.
-size_t CountEntries(const std::string& content) {
-  if (content.size() < kAppNameKeyLower.size()) return 0;
-  std::string lower = content;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
-  size_t count = 0;
-  for (size_t at = lower.find(kAppNameKeyLower); at != std::string::npos;
-       at = lower.find(kAppNameKeyLower, at + kAppNameKeyLower.size()))
-    ++count;
-  return count;
+// What adding an entry needs to know of a shortcuts file.
+struct ShortcutsList {
+  size_t end = 0;                       // offset of the 0x08 that closes the "shortcuts" map
+  std::vector<std::string> entryKeys;   // the key of every entry
+  std::vector<std::string> exes;        // the "Exe" text of every entry that has one
+};
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           const auto lower = [](char c) {
+             return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+           };
+           return lower(x) == lower(y);
+         });
+}
+
+// Reads the whole file as the binary key-value tree it is, so that nothing is changed in a file
+// whose shape is not understood: one cut short by a byte still ends in 0x08 0x08, and an entry
+// put before those two bytes would land inside another entry.
+class ShortcutsReader {
+ public:
+  explicit ShortcutsReader(std::string_view content) : content_(content) {}
+
+  bool Read(ShortcutsList& list, std::string& error) {
+    list_ = &list;
+    if (!ReadMapBody(0, Where::Root)) {
+      error = error_;
+      return false;
+    }
+    if (at_ != content_.size()) {
+      error = "bytes follow the end of the list";
+      return false;
+    }
+    if (!sawList_) {
+      error = "it holds no shortcuts list";
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  enum class Where { Root, List, Entry, Deeper };
+  // Steam's entries nest a map or two (tags); far deeper is no shortcuts file.
+  static constexpr int kMaxDepth = 32;
+
+  bool Fail(const std::string& message) {
+    error_ = message;
+    return false;
+  }
+
+  bool ReadByte(char& byte) {
+    if (at_ >= content_.size()) return Fail("the file is cut short");
+    byte = content_[at_++];
+    return true;
+  }
+
+  bool ReadZeroEnded(std::string_view& text) {
+    const size_t zero = content_.find('\0', at_);
+    if (zero == std::string_view::npos) return Fail("the file is cut short");
+    text = content_.substr(at_, zero - at_);
+    at_ = zero + 1;
+    return true;
+  }
+
+  // The nodes of one map up to and including its end byte.
+  bool ReadMapBody(int depth, Where where) {
+    if (depth > kMaxDepth) return Fail("its maps nest too deeply");
+    for (;;) {
+      const size_t nodeAt = at_;
+      char type = 0;
+      if (!ReadByte(type)) return false;
+      if (type == static_cast<char>(Node::End)) {
+        if (where == Where::List) list_->end = nodeAt;
+        return true;
+      }
+      std::string_view key;
+      if (!ReadZeroEnded(key)) return false;
+      if (type == static_cast<char>(Node::Map)) {
+        if (!ReadChildMap(key, depth, where)) return false;
+      } else if (type == static_cast<char>(Node::Text)) {
+        std::string_view value;
+        if (!ReadZeroEnded(value)) return false;
+        if (where == Where::Entry && EqualsNoCase(key, "exe")) list_->exes.emplace_back(value);
+      } else if (type == static_cast<char>(Node::Integer)) {
+        if (content_.size() - at_ < 4) return Fail("the file is cut short");
+        at_ += 4;
+      } else {
+        return Fail("it holds an unknown node type at byte " + std::to_string(nodeAt));
+      }
+    }
+  }
+
+  bool ReadChildMap(std::string_view key, int depth, Where where) {
+    Where inner = Where::Deeper;
+    if (where == Where::Root && !sawList_ && EqualsNoCase(key, "shortcuts")) {
+      sawList_ = true;
+      inner = Where::List;
+    } else if (where == Where::List) {
+      list_->entryKeys.emplace_back(key);
+      inner = Where::Entry;
+    }
+    return ReadMapBody(depth + 1, inner);
+  }
+
+  std::string_view content_;
+  size_t at_ = 0;
+  ShortcutsList* list_ = nullptr;
+  bool sawList_ = false;
+  std::string error_;
+};
+
+// Steam keys the entries "0", "1", ... but its own edits, and other tools, can leave gaps: the new
+// entry takes the first number that no entry uses, so that it never hides another game.
+std::string FreeEntryKey(const std::vector<std::string>& keys) {
+  for (size_t n = 0;; ++n) {
+    const std::string key = std::to_string(n);
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) return key;
+  }
+}
+
+// Steam keeps the path in quotes; an entry edited by hand may have lost them.
+bool Lists(const ShortcutsList& list, const std::string& exe, const std::string& quotedExe) {
+  return std::any_of(list.exes.begin(), list.exes.end(),
+                     [&](const std::string& listed) { return listed == quotedExe || listed == exe; });
 }
 
 // The file's bytes; a missing or empty file reads as the empty list. An existing file that
 // cannot be read is refused: writing a fresh list over it would lose the user's other games.
-bool ReadShortcutsFile(const std::wstring& path, std::string& content) {
+bool ReadShortcutsFile(const std::wstring& path, std::string& content, std::string& error) {
   if (!platform::PathExists(path)) {
     content.assign(kEmptyFile);
     return true;
   }
-  if (!platform::ReadWholeFile(path, content, kMaxFileSize)) return false;
+  if (!platform::ReadWholeFile(path, content, kMaxFileSize)) {
+    error = "it cannot be read";
+    return false;
+  }
   if (content.empty()) content.assign(kEmptyFile);
   return true;
 }
@@ -123,26 +235,31 @@ uint32_t ShortcutAppId(const std::string& quotedExe, const std::string& appName)
 }
 
 bool WriteShortcut(const std::wstring& path, const std::string& appName, const std::wstring& exe,
-                   const std::wstring& icon, uint32_t& appId) {
-  const std::string quotedExe = Quoted(platform::WideToUtf8(exe));
+                   const std::wstring& icon, uint32_t& appId, std::string& error) {
+  // Steam keeps the paths' bytes as they are and starts exactly what they name.
+  const std::string exeUtf8 = platform::PathToUtf8(exe);
+  const std::string quotedExe = Quoted(exeUtf8);
   appId = ShortcutAppId(quotedExe, appName);
 
   std::string content;
-  if (!ReadShortcutsFile(path, content)) return false;
-  // Already listed: the exact quoted path, as Steam keeps it.
-  if (content.find(quotedExe) != std::string::npos) return true;
-  if (content.size() < kFileTail.size() || !content.ends_with(kFileTail)) return false;
+  if (!ReadShortcutsFile(path, content, error)) return false;
+  ShortcutsList list;
+  if (!ShortcutsReader(content).Read(list, error)) return false;
+  if (Lists(list, exeUtf8, quotedExe)) return true;
 
   const std::string entry =
-      BuildEntry(CountEntries(content), appId, appName, quotedExe,
-                 Quoted(platform::WideToUtf8(platform::ParentPath(exe))), platform::WideToUtf8(icon));
-  content.insert(content.size() - kFileTail.size(), entry);
+      BuildEntry(FreeEntryKey(list.entryKeys), appId, appName, quotedExe,
+                 Quoted(platform::PathToUtf8(platform::ParentPath(exe))), platform::PathToUtf8(icon));
+  content.insert(list.end, entry);
 
   const std::wstring folder = platform::ParentPath(path);
-  if (!folder.empty() && !platform::CreateDirs(folder)) return false;
+  if (!folder.empty() && !platform::CreateDirs(folder)) {
+    error = "its folder cannot be created";
+    return false;
+  }
   // Beside the file and moved into place: a crash mid-write must not cost the user the games
   // already in the list.
-  return platform::WriteFileAtomic(path, content);
+  return platform::WriteFileAtomic(path, content, error);
 }
 
 }  // namespace core

@@ -12,10 +12,12 @@ namespace core {
 uint32_t ShortcutAppId(const std::string& quotedExe, const std::string& appName);
 
 // Adds the program to the shortcuts file at path (creating the file and its folders when
-// missing). appId receives the entry's id in every case. True when the file lists the program
-// afterwards, whether written now or found already there; false when the file is not a usable
-// shortcuts file (it is then left untouched) or the write failed.
+// missing) as a new entry keyed by the first number no entry uses. appId receives the entry's id
+// in every case. True when the file lists the program afterwards (an entry whose "Exe" is the
+// program), whether written now or found already there. False, with the reason in error, when
+// the file cannot be read, does not parse as a shortcuts file, or cannot be written: the file is
+// then left exactly as it was.
 bool WriteShortcut(const std::wstring& path, const std::string& appName, const std::wstring& exe,
-                   const std::wstring& icon, uint32_t& appId);
+                   const std::wstring& icon, uint32_t& appId, std::string& error);
 
 }  // namespace core

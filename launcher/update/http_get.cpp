@@ -17,9 +17,6 @@ constexpr size_t kMaxPath = 2047;
 constexpr size_t kMaxExtra = 2047;
 
 constexpr size_t kReadSize = 65536;
-// Memory mode keeps appending while the body holds at most this many bytes, so a kept body never
-// exceeds this plus one read.
-constexpr size_t kBodyKeepLimit = 0x3FFFFF;
 
 constexpr platform::HttpsTimeouts kTimeouts{10000, 10000, 15000, 60000};
 
@@ -103,6 +100,8 @@ uint64_t ParseLength(std::string_view text) {
 
 }  // namespace
 
+std::atomic<bool> AbandonTransfers{false};
+
 bool AcceptableUrl(const std::string& url, std::string& error) {
   Scheme scheme;
   if (url.empty() || !SplitUrl(platform::Utf8ToWide(url), scheme)) {
@@ -117,12 +116,15 @@ bool AcceptableUrl(const std::string& url, std::string& error) {
 }
 
 bool HttpGet(const std::string& url, int& status, std::string* body, const std::wstring* filePath,
-             std::string& error, const ProgressFn& progress) {
+             std::string& error, const ProgressFn& progress, const AnswerLimits& limits) {
   status = 0;
   if (!AcceptableUrl(url, error)) return false;
 
-  const platform::HttpsRequest request{url, std::string("VantrelRecomp-Launcher/") + kBuildVersion,
-                                       "application/json", kReadSize, kTimeouts};
+  const bool memoryMode = filePath == nullptr;
+  platform::HttpsRequest request{url, std::string("VantrelRecomp-Launcher/") + kBuildVersion,
+                                 "application/json", kReadSize, kTimeouts};
+  if (memoryMode) request.totalTime = limits.totalTime;
+  request.abandon = &AbandonTransfers;
   std::string message;  // the failure, once known
   uint64_t total = 0;
   uint64_t received = 0;
@@ -135,6 +137,10 @@ bool HttpGet(const std::string& url, int& status, std::string* body, const std::
       return false;
     }
     total = ParseLength(contentLength);
+    if (memoryMode && total > limits.maxBytes) {
+      message = "the forge's answer is too large";
+      return false;
+    }
     if (filePath != nullptr && !file.Create(*filePath)) {
       message = "cannot write the download";
       return false;
@@ -149,7 +155,11 @@ bool HttpGet(const std::string& url, int& status, std::string* body, const std::
       if (progress) progress(received, total);
       return written;
     }
-    if (body != nullptr && body->size() <= kBodyKeepLimit) body->append(data, size);
+    if (received > limits.maxBytes) {
+      message = "the forge's answer is too large";
+      return false;
+    }
+    if (body != nullptr) body->append(data, size);
     return true;
   };
 
@@ -162,6 +172,8 @@ bool HttpGet(const std::string& url, int& status, std::string* body, const std::
     case platform::HttpsOutcome::Stopped: break;  // the callback left its message
     case platform::HttpsOutcome::NoResponse: message = "no connection to the forge"; break;
     case platform::HttpsOutcome::ReadFailed: message = "the connection broke"; break;
+    case platform::HttpsOutcome::OutOfTime: message = "the forge's answer took too long"; break;
+    case platform::HttpsOutcome::Abandoned: message = "the launcher is closing"; break;
   }
   // Data that the system could not write out may surface only when the file is closed; a setup
   // that is short of its last bytes must never count as downloaded.

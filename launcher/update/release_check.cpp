@@ -128,6 +128,19 @@ struct VersionReader {
   }
 };
 
+// Texts that become a file name, a command line or an output line must be what they look like.
+// A server that puts a line break or a NUL into a version or an address sends no usable release.
+bool RefuseUnusableTexts(Release& release) {
+  const char* error = nullptr;
+  if (HasControlCharacters(release.version)) error = "the forge sent an unusable version";
+  else if (HasControlCharacters(release.setup_url) || HasControlCharacters(release.setup_sha256_url))
+    error = "the forge sent an unusable address";
+  if (error == nullptr) return false;
+  release = Release();
+  release.error = error;
+  return true;
+}
+
 }  // namespace
 
 std::string ReleaseEndpoint() {
@@ -144,6 +157,11 @@ Release FetchLatestRelease() {
     release.ok = release.no_release = status == 404;
     return release;
   }
+  return ReadReleaseAnswer(body);
+}
+
+Release ReadReleaseAnswer(const std::string& body) {
+  Release release;
   release.ok = true;
   release.version = JsonGetString(body, "tag_name");
   release.name = JsonGetString(body, "name");
@@ -151,6 +169,7 @@ Release FetchLatestRelease() {
   if (!release.version.empty() && (release.version[0] == 'v' || release.version[0] == 'V'))
     release.version.erase(0, 1);
   FindSetupAsset(body, release);
+  if (RefuseUnusableTexts(release)) return release;
   release.newer = !release.version.empty() && CompareVersions(release.version, kBuildVersion) == 1;
   return release;
 }

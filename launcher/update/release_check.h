@@ -27,6 +27,9 @@ std::string ReleaseEndpoint();
 
 // Blocking; one request.
 Release FetchLatestRelease();
+// The record for the server's answer to that request (status 200): what FetchLatestRelease
+// returns once the answer has arrived.
+Release ReadReleaseAnswer(const std::string& body);
 // -1, 0 or 1. Runs of digits compare as numbers, "." separates them, one leading "v" or "V" is
 // skipped, and a side ends at any other character: 0.1.10 > 0.1.9, 1.2 == 1.2.0, 0.2.0-beta ==
 // 0.2.0.

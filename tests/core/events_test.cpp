@@ -53,6 +53,27 @@ TEST(JsonEscape, EscapesControlBytesAndPassesUtf8Through) {
   for (const auto& c : cases) EXPECT_EQ(JsonEscape(c.in), c.out) << c.in;
 }
 
+// Outside text on an output line: nothing in it may end the line or reach the terminal as a
+// control sequence, and whatever is printable (Windows paths included) reads as it was.
+TEST(EscapeControls, MakesEveryControlCharacterVisibleAndKeepsTheRest) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"x\nInstalled to fake.", "x\\nInstalled to fake."},
+      {"tab\tcr\r", "tab\\tcr\\r"},
+      {std::string("v0.2.0\0evil", 11), "v0.2.0\\x00evil"},
+      {"\x1b[2J\x7f", "\\x1b[2J\\x7f"},
+      {"next\xC2\x85line csi\xC2\x9B", "next\\u0085line csi\\u009b"},
+      {"C:\\Games\\caf\xC3\xA9 \xC2\xA0nbsp", "C:\\Games\\caf\xC3\xA9 \xC2\xA0nbsp"},
+      {"lone \xC2 and \xFF bytes", "lone \xC2 and \xFF bytes"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EscapeControls(c.in), c.out) << c.in;
+    EXPECT_EQ(HasControlCharacters(c.in), c.in != c.out) << c.in;
+  }
+}
+
 TEST_F(EventsTest, ProgressIsThrottledToTenthsAndResets) {
   EmitProgress(42.0);
   EmitProgress(42.04);
@@ -83,6 +104,14 @@ TEST(JsonGetString, Table) {
       {R"({"t":"caf\u00e9"})", "t", 0, "caf\xC3\xA9"},
       {R"({"t":"\u0041\u4e2d"})", "t", 0, "A\xE4\xB8\xAD"},
       {R"({"t":"\u12)", "t", 0, "u12"},
+      // A character beyond the BMP is a pair of escapes; a surrogate alone is no character.
+      {R"({"t":"\ud83d\ude80 go"})", "t", 0, "\xF0\x9F\x9A\x80 go"},
+      {R"({"t":"\uD834\uDD1E"})", "t", 0, "\xF0\x9D\x84\x9E"},
+      {R"({"t":"\udbff\udfff"})", "t", 0, "\xF4\x8F\xBF\xBF"},
+      {R"({"t":"a\ud83d b"})", "t", 0, "a\xEF\xBF\xBD b"},
+      {R"({"t":"\ud83d\u0041"})", "t", 0, "\xEF\xBF\xBD" "A"},
+      {R"({"t":"\ude80\ud83d"})", "t", 0, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {R"({"t":"\ud83d\ude)", "t", 0, "\xEF\xBF\xBD" "ude"},
       {R"({"t":"a\"b\\c\/d\n"})", "t", 0, "a\"b\\c/d\n"},
       {R"({"t":"unterminated)", "t", 0, "unterminated"},
       {R"({"t":"ends in \)", "t", 0, "ends in \\"},

@@ -1,50 +1,63 @@
-// Feeds arbitrary bytes to the disc image reader as the game partition of an image: the bytes
-// start at the volume descriptor (after its magic), so the root table's sector and size come
-// first and tables from sector 33 on are within reach of short inputs.
+// Feeds arbitrary bytes to the disc image reader as the game partition of an image held in
+// memory: the bytes start at the volume descriptor (after its magic), so the root table's sector
+// and size come first and tables from sector 33 on are within reach of short inputs.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
-#include "platform/files.h"
-#include "platform/temp_dir.h"
+#include "platform/byte_source.h"
 #include "platform/text.h"
 #include "sources/disc.h"
 
 namespace {
 
-constexpr uint64_t kDescriptorOffset = 0x10000;
+constexpr size_t kDescriptorOffset = 0x10000;
 constexpr char kMagic[] = "MICROSOFT*XBOX*MEDIA";
+constexpr size_t kMagicLength = sizeof kMagic - 1;
+constexpr size_t kDescriptorLength = 28;
 
-const std::wstring& ImagePath() {
-  static const std::wstring path = platform::TempDir() + L"disc_image_fuzz.iso";
-  return path;
+// The image: zeros before the descriptor, the magic, then the input. The buffer is kept between
+// runs; only what follows the magic changes.
+std::vector<uint8_t>& ImageWith(const uint8_t* data, size_t size) {
+  static std::vector<uint8_t> image = [] {
+    std::vector<uint8_t> bytes(kDescriptorOffset + kMagicLength, 0);
+    std::memcpy(bytes.data() + kDescriptorOffset, kMagic, kMagicLength);
+    return bytes;
+  }();
+  // A descriptor cut short by a short input reads as zeros: an empty root.
+  const size_t length = std::max(kDescriptorOffset + kMagicLength + size,
+                                 kDescriptorOffset + kDescriptorLength);
+  image.resize(kDescriptorOffset + kMagicLength);
+  image.resize(length, 0);
+  if (size > 0) std::memcpy(image.data() + kDescriptorOffset + kMagicLength, data, size);
+  return image;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  platform::File image;
-  if (!image.Create(ImagePath())) std::abort();
-  // The magic, then the fuzzer's bytes; everything before the descriptor is a hole.
-  if (!image.WriteAt(kDescriptorOffset, kMagic, sizeof kMagic - 1) ||
-      (size > 0 && !image.WriteAt(kDescriptorOffset + sizeof kMagic - 1, data, size))) {
-    std::abort();
-  }
-  // A descriptor cut short by a short input reads as zeros: an empty root.
-  uint64_t length = 0;
-  if (!image.Size(length) || (length < kDescriptorOffset + 28 && !image.Truncate(kDescriptorOffset + 28))) {
-    std::abort();
-  }
-  image.Close();
-
+  const std::vector<uint8_t>& image = ImageWith(data, size);
+  const platform::MemorySource source(image);
   core::Disc disc;
   std::string error;
-  if (!disc.Open(ImagePath(), error)) std::abort();  // the magic is there: opening must succeed
+  // The magic is there and memory never fails to read: opening must succeed.
+  if (!disc.OpenImageFrom(source, L"fuzz.iso", error)) std::abort();
+  if (disc.partitionBase != 0) std::abort();
   for (const core::Entry& entry : disc.entries) {
-    // Every listed path is relative and free of the names the reader must reject.
-    if (entry.path.empty() || entry.path.front() == platform::kSep) std::abort();
-    if (disc.Find(entry.path) == nullptr) std::abort();
+    // Every listed path is relative, made of plain names, and found again by its own spelling.
+    if (entry.path.empty() || entry.path.front() == platform::kSep ||
+        entry.path.back() == platform::kSep) {
+      std::abort();
+    }
+    if (entry.path.find(std::wstring(2, platform::kSep)) != std::wstring::npos) std::abort();
+    const core::Entry* found = disc.Find(entry.path);
+    if (found == nullptr || core::LowerPath(found->path) != core::LowerPath(entry.path)) {
+      std::abort();
+    }
   }
   return 0;
 }

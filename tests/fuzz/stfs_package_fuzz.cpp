@@ -1,41 +1,29 @@
-// Feeds arbitrary bytes to the package reader as a package file, reads every file it lists and
-// unpacks it into a scratch folder. Beyond the sanitizers' own checks, it insists that no listed
-// path could lead out of that folder and that everything written lies inside it.
+// Feeds arbitrary bytes to the package reader as a package held in memory and reads every file it
+// lists. Beyond the sanitizers' own checks, it insists that no listed path could lead out of the
+// folder the package is unpacked into, and that what the block chains promise holds: the extents
+// of a file lie inside the package and add up to its size, and a read gives exactly its size.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/byte_source.h"
 #include "platform/text.h"
-#include "sources/copy_engine.h"
 #include "sources/stfs_package.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path& Scratch() {
-  static const fs::path folder = [] {
-    fs::path path = fs::temp_directory_path() /
-                    ("vnr-stfs-fuzz-" + std::to_string(std::random_device()() % 1000000));
-    fs::create_directories(path);
-    return path;
-  }();
-  return folder;
-}
-
-// Every component is a plain name: not empty, not "." or "..".
-bool StaysInside(const std::string& path) {
-  const char separator = static_cast<char>(platform::kSep);
+// Every component is a plain name: not empty, not "." or "..". Checked on the wide path that
+// unpacking makes of it, so that no conversion can bring a separator in either.
+bool StaysInside(const std::wstring& path) {
   size_t start = 0;
   for (;;) {
-    const size_t end = path.find(separator, start);
-    const std::string part = path.substr(start, end == std::string::npos ? end : end - start);
-    if (part.empty() || part == "." || part == "..") return false;
-    if (end == std::string::npos) return true;
+    const size_t end = path.find(platform::kSep, start);
+    const std::wstring part = path.substr(start, end == std::wstring::npos ? end : end - start);
+    if (part.empty() || part == L"." || part == L".." || part.find(L'\0') != std::wstring::npos) {
+      return false;
+    }
+    if (end == std::wstring::npos) return true;
     start = end + 1;
   }
 }
@@ -43,36 +31,34 @@ bool StaysInside(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const fs::path input = Scratch() / "input.pkg";
-  const fs::path output = Scratch() / "out";
-  {
-    platform::File file;
-    if (!file.Create(input.wstring()) || !file.Write(data, size)) std::abort();
-  }
-
+  const platform::MemorySource source({data, size});
   core::StfsPackage package;
   std::string error;
-  if (package.Open(input.wstring(), &error)) {
-    std::vector<uint8_t> bytes;
-    for (const core::StfsFile& file : package.files) {
-      if (!StaysInside(file.path)) std::abort();
-      if (package.ReadFile(file, bytes, error) && bytes.size() != file.size) std::abort();
+  if (!package.OpenFrom(source, &error)) {
+    if (error.empty()) std::abort();
+    package.Close();
+    return 0;
+  }
+  std::vector<uint8_t> bytes;
+  std::vector<core::StfsExtent> extents;
+  for (const core::StfsFile& file : package.files) {
+    if (!StaysInside(platform::Utf8ToWide(file.path))) std::abort();
+    if (file.isDirectory) continue;
+    const bool mapped = package.FileExtents(file, extents, error);
+    if (mapped) {
+      uint64_t total = 0;
+      for (const core::StfsExtent& extent : extents) {
+        if (extent.size == 0 || extent.offset > size || extent.size > size - extent.offset) {
+          std::abort();
+        }
+        total += extent.size;
+      }
+      if (total != file.size) std::abort();
     }
-    std::vector<std::wstring> written;
-    core::ExtractPackage(package, output.wstring(), written, error);
-    const std::wstring inside = output.wstring() + platform::kSep;
-    for (const std::wstring& path : written) {
-      if (path.compare(0, inside.size(), inside) != 0) std::abort();
-    }
-    // Nothing may appear beside the two paths this target owns.
-    for (const auto& item : fs::directory_iterator(Scratch())) {
-      if (item.path() != input && item.path() != output) std::abort();
-    }
-  } else if (error.empty()) {
-    std::abort();
+    // Memory never fails a read, so reading succeeds exactly when the chain is sound.
+    const bool read = package.ReadFile(file, bytes, error);
+    if (read != mapped || (read && bytes.size() != file.size)) std::abort();
   }
   package.Close();
-  std::error_code ignored;
-  fs::remove_all(output, ignored);
   return 0;
 }

@@ -123,6 +123,11 @@ std::vector<GameFile> Disc1Files(const GameDataOptions& options) {
   files.push_back({"shared/common.ini", "disc 1 wins"});
   files.push_back({"$SystemUpdate/su20076000_00000000", Content("update", 5000)});
   AddGameFiles(files, "one", options.filesPerDisc);
+  if (options.namesNotUtf8) {
+    files.push_back({"data/caf\xE9/men\xFC.pak", Content("latin-1", 3000)});
+    files.push_back({"data/caf\xE9/\xFF\xFE\x80.bin", Content("no characters", 2000)});
+    files.push_back({"data/one/half \xE2\x82.pak", Content("cut short", 1000)});
+  }
   if (options.layoutOnDisc1) files.push_back({"_dvd.layout", Layout(options.sku1, files)});
   return files;
 }

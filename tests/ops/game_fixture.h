@@ -27,6 +27,9 @@ struct GameDataOptions {
   uint32_t hdPackTitleId = 0x4B2E91D7;
   uint32_t hdPackContentType = 2;  // of the last package
   int filesPerDisc = 12;  // plain game files besides the fixed ones
+  // Disc 1 also holds files and a folder whose names are not UTF-8 (Latin-1 bytes and bytes that
+  // start no character). Folders only: a Linux folder may hold such names, a disc image may not.
+  bool namesNotUtf8 = false;
   uint32_t tuTitleId = 0x4B2E91D7;
   uint32_t tuContentType = 0xB0000;
   bool tuReadable = true;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "ops/game_fixture.h"
 #include "support/run_program.h"
@@ -88,6 +89,43 @@ TEST_F(InstallCommandTest, AFailedInstallExitsWithOneAndLeavesNothing) {
                           "Reading disc 2: " + data_->disc2.string(), "== Install failed",
                           message, "DONE " + message));
   EXPECT_FALSE(fs::exists(dir));
+}
+
+// A Linux name is bytes: a disc folder and an install folder whose names are not UTF-8 work like
+// any other. The copies keep their names byte for byte, and the install folder is the one found
+// afterwards (through the key store), while the lines for people show U+FFFD in their place.
+TEST_F(InstallCommandTest, NamesThatAreNotUtf8SurviveTheInstallByteForByte) {
+  test::GameDataOptions options;
+  options.folders = true;
+  options.namesNotUtf8 = true;
+  const test::GameData data = test::MakeGameData(root_.path() / "d\xEDscs", options);
+  const fs::path dir = root_.path() / "Games \xC0\xFF";
+  const auto install = Run({"--install", "--disc1", data.disc1.string(), "--disc2",
+                            data.disc2.string(), "--tu", data.titleUpdate.string(), "--dir",
+                            dir.string(), "--no-shortcuts"});
+  ASSERT_EQ(install.exitCode, 0) << install.out;
+  const std::string shownDir = (root_.path() / "Games \xEF\xBF\xBD\xEF\xBF\xBD").string();
+  EXPECT_EQ(test::Lines(install.out).back(), "DONE Installed to " + shownDir + ".");
+
+  // Exactly the discs' game files, under their own names (none under a look-alike).
+  std::set<std::string> expected, copied;
+  for (const auto* files : {&data.files1, &data.files2})
+    for (const auto& file : *files)
+      if (file.path.rfind("data/", 0) == 0) {
+        expected.insert(file.path);
+        EXPECT_EQ(test::ReadText(dir / "game" / file.path), file.content) << file.path;
+      }
+  for (const auto& item : fs::recursive_directory_iterator(dir / "game/data"))
+    if (item.is_regular_file()) copied.insert(item.path().lexically_relative(dir / "game").string());
+  EXPECT_EQ(copied, expected);
+
+  // Without --dir both find the install through the key store: the folder itself, not a
+  // look-alike with replacement characters (which does not exist).
+  const auto verify = Run({"--verify"});
+  EXPECT_EQ(verify.exitCode, 0) << verify.out;
+  EXPECT_EQ(test::Lines(verify.out).back(), "DONE The install is complete.");
+  const auto prepare = Run({"--prepare", "--dir", dir.string()});
+  EXPECT_EQ(prepare.out, "progress 1 Already set up\n");
 }
 
 TEST_F(InstallCommandTest, PrepareInstallsADataFolderWithRisingProgress) {

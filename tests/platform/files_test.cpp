@@ -1,7 +1,13 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+
+#include "platform/paths.h"
+#include "platform/text.h"
 #include "support/temp_folder.h"
 
 namespace platform {
@@ -45,6 +51,82 @@ TEST(Files, WriteAtomicReplacesAndLeavesNoTemporary) {
   EXPECT_FALSE(WriteFileAtomic(root / "missing/a.ini", "x"));  // never creates the folder
 }
 
+std::filesystem::perms PermissionsOf(const std::filesystem::path& path) {
+  return std::filesystem::status(path).permissions();
+}
+
+// Settings files, the key store and Steam's shortcuts are other people's files as much as ours:
+// a replacement keeps what the file was, and a read-only one is not replaced at all.
+TEST(Files, WriteAtomicKeepsTheFilesPermissionsAndRefusesReadOnly) {
+  namespace fs = std::filesystem;
+  test::TempFolder root;
+  for (const auto mode : {fs::perms(0600), fs::perms(0640), fs::perms(0755)}) {
+    test::WriteText(root.path() / "kept.ini", "old");
+    fs::permissions(root.path() / "kept.ini", mode);
+    std::string error;
+    EXPECT_TRUE(WriteFileAtomic(root / "kept.ini", "new", error)) << error;
+    EXPECT_EQ(PermissionsOf(root.path() / "kept.ini"), mode);
+    EXPECT_EQ(test::ReadText(root.path() / "kept.ini"), "new");
+  }
+
+  test::WriteText(root.path() / "locked.ini", "old");
+  fs::permissions(root.path() / "locked.ini", fs::perms(0444));
+  std::string error;
+  EXPECT_FALSE(WriteFileAtomic(root / "locked.ini", "new", error));
+  EXPECT_EQ(error, "the file is read-only");
+  EXPECT_EQ(test::ReadText(root.path() / "locked.ini"), "old");
+
+  fs::create_directories(root.path() / "shut");
+  test::WriteText(root.path() / "shut" / "a.ini", "old");
+  fs::permissions(root.path() / "shut", fs::perms(0555));
+  EXPECT_FALSE(WriteFileAtomic(root / "shut/a.ini", "new", error));
+  EXPECT_EQ(error, "its folder is read-only");
+  fs::permissions(root.path() / "shut", fs::perms(0755));
+  EXPECT_EQ(test::ReadText(root.path() / "shut" / "a.ini"), "old");
+
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(ListDir(root.wide(), entries));
+  EXPECT_EQ(entries.size(), 3u);  // no temporary left behind
+}
+
+// A settings file that is a link to one kept elsewhere stays a link; the file it names changes.
+TEST(Files, WriteAtomicWritesThroughALink) {
+  namespace fs = std::filesystem;
+  test::TempFolder root;
+  test::WriteText(root.path() / "dotfiles" / "settings.ini", "old");
+  fs::permissions(root.path() / "dotfiles" / "settings.ini", fs::perms(0600));
+  fs::create_directories(root.path() / "data");
+  fs::create_symlink("../dotfiles/settings.ini", root.path() / "data" / "settings.ini");
+  fs::create_symlink(root.path() / "data" / "settings.ini", root.path() / "chain.ini");
+  fs::create_symlink("../dotfiles/later.ini", root.path() / "data" / "later.ini");  // dangling
+
+  std::string error;
+  EXPECT_TRUE(WriteFileAtomic(root / "chain.ini", "new", error)) << error;
+  EXPECT_TRUE(fs::is_symlink(root.path() / "chain.ini"));
+  EXPECT_TRUE(fs::is_symlink(root.path() / "data" / "settings.ini"));
+  EXPECT_EQ(test::ReadText(root.path() / "dotfiles" / "settings.ini"), "new");
+  EXPECT_EQ(PermissionsOf(root.path() / "dotfiles" / "settings.ini"), fs::perms(0600));
+
+  EXPECT_TRUE(WriteFileAtomic(root / "data/later.ini", "first", error)) << error;
+  EXPECT_TRUE(fs::is_symlink(root.path() / "data" / "later.ini"));
+  EXPECT_EQ(test::ReadText(root.path() / "dotfiles" / "later.ini"), "first");
+}
+
+// An administrator who edits another user's file gives the replacement back to that user.
+TEST(Files, WriteAtomicKeepsTheOwnerWhereItMay) {
+  if (geteuid() != 0) GTEST_SKIP() << "only an administrator may give a file to another user";
+  test::TempFolder root;
+  test::WriteText(root.path() / "theirs.ini", "old");
+  const std::string path = (root.path() / "theirs.ini").string();
+  ASSERT_EQ(chown(path.c_str(), 4242, 4343), 0);
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomic(root / "theirs.ini", "new", error)) << error;
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 4242u);
+  EXPECT_EQ(info.st_gid, 4343u);
+}
+
 TEST(Files, CreateDirsMakesEveryMissingLevel) {
   test::TempFolder root;
   EXPECT_TRUE(CreateDirs(root / "a/b//c"));
@@ -53,6 +135,23 @@ TEST(Files, CreateDirsMakesEveryMissingLevel) {
   test::WriteText(root.path() / "file", "x");
   EXPECT_FALSE(CreateDirs(root / "file/d"));
   EXPECT_FALSE(CreateDirs(root / "file"));
+}
+
+// A folder listing hands out names that are not UTF-8 in a form that reaches the same file again.
+TEST(Files, NamesThatAreNotUtf8ReachTheirFiles) {
+  test::TempFolder root;
+  const std::string name = "men\xFC \xFF.txt";
+  test::WriteText(root.path() / name, "bytes");
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(ListDir(root.wide(), entries));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(PathToUtf8(entries[0].name), name);
+  const std::wstring path = JoinPath(root.wide(), entries[0].name);
+  std::string content;
+  EXPECT_TRUE(ReadWholeFile(path, content));
+  EXPECT_EQ(content, "bytes");
+  EXPECT_TRUE(MoveReplace(path, path + L".moved"));
+  EXPECT_EQ(test::ReadText(root.path() / (name + ".moved")), "bytes");
 }
 
 TEST(Files, CreateDirsReportsTheFoldersItMadeOutermostFirst) {

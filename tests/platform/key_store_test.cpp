@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text.h"
 #include "support/temp_folder.h"
 
 namespace platform {
@@ -24,6 +25,33 @@ TEST(KeyStore, WritesAndReadsPerKeyValues) {
   EXPECT_EQ(value, L"");
   EXPECT_FALSE(KeyStoreRead(L"Software\\VantrelRecomp", L"Missing", value));
   EXPECT_TRUE(std::filesystem::exists(root.path() / ".config/VantrelRecomp/registry.ini"));
+}
+
+// Whatever text a value holds, it reads back as stored, never as absent.
+TEST(KeyStore, AnyStoredTextReadsBack) {
+  test::TempFolder root;
+  test::ScopedEnv env{{"HOME", root.path().string()}, {"XDG_CONFIG_HOME", std::nullopt}};
+  for (const std::wstring stored : {L"\x01missing\x01", L"\x02missing\x02", L"missing"}) {
+    ASSERT_TRUE(KeyStoreWrite(L"Software\\VantrelRecomp", L"InstallLocation", stored));
+    std::wstring value;
+    EXPECT_TRUE(KeyStoreRead(L"Software\\VantrelRecomp", L"InstallLocation", value));
+    EXPECT_EQ(value, stored);
+  }
+}
+
+// An install folder whose name is not UTF-8 is remembered as that folder, to the byte.
+TEST(KeyStore, KeepsAPathThatIsNotUtf8) {
+  test::TempFolder root;
+  test::ScopedEnv env{{"HOME", root.path().string()}, {"XDG_CONFIG_HOME", std::nullopt}};
+  const std::wstring folder = Utf8ToWide("/home/ann/Jeux \xE9t\xE9 \xC3\xA9");
+  ASSERT_TRUE(KeyStoreWrite(L"Software\\VantrelRecomp", L"InstallLocation", folder));
+  std::wstring value;
+  ASSERT_TRUE(KeyStoreRead(L"Software\\VantrelRecomp", L"InstallLocation", value));
+  EXPECT_EQ(value, folder);
+  EXPECT_NE(test::ReadText(root.path() / ".config/VantrelRecomp/registry.ini")
+                .value_or("")
+                .find("InstallLocation=\"/home/ann/Jeux \xE9t\xE9 \xC3\xA9\""),
+            std::string::npos);
 }
 
 TEST(KeyStore, RefusesValuesThatWouldSpillIntoOtherLines) {

@@ -100,13 +100,14 @@ TEST_F(GameSettingsFile, WithoutAFileEveryKeyShowsItsDefaultAndNothingIsCreated)
 
 TEST_F(GameSettingsFile, APickWritesTheListedValueAndNamesTheLabel) {
   const GameSetting* rate = FindGameSetting("Display", "FrameRate");
-  WriteSettingPick(path, "Display", "FrameRate", rate->options[1]);
+  std::string error;
+  EXPECT_TRUE(WriteSettingPick(path, "Display", "FrameRate", rate->options[1], error));
   EXPECT_EQ(test::ReadText(root.path() / "VantrelRecomp/settings.ini"), "[Display]\nFrameRate=60\n");
   EXPECT_EQ(SettingPickLine("Frame rate", rate->options[1]), "Frame rate -> 60");
   EXPECT_EQ(Current("Display", "FrameRate"), 1u);
 
   const GameSetting* volume = FindGameSetting("Audio", "Volume");
-  WriteSettingPick(path, "Audio", "Volume", volume->options[2]);
+  EXPECT_TRUE(WriteSettingPick(path, "Audio", "Volume", volume->options[2], error));
   EXPECT_EQ(test::ReadText(root.path() / "VantrelRecomp/settings.ini"),
             "[Display]\nFrameRate=60\n[Audio]\nVolume=60\n");
 }
@@ -114,8 +115,27 @@ TEST_F(GameSettingsFile, APickWritesTheListedValueAndNamesTheLabel) {
 TEST_F(GameSettingsFile, AnUpperCaseValueShowsItsChoiceAndARepickWritesTheListedCase) {
   test::WriteText(root.path() / "VantrelRecomp/settings.ini", "[Display]\r\nMode=BORDERLESS\r\n");
   EXPECT_EQ(Current("Display", "Mode"), 1u);
-  WriteSettingPick(path, "Display", "Mode", FindGameSetting("Display", "Mode")->options[1]);
+  std::string error;
+  EXPECT_TRUE(
+      WriteSettingPick(path, "Display", "Mode", FindGameSetting("Display", "Mode")->options[1], error));
   EXPECT_EQ(test::ReadText(root.path() / "VantrelRecomp/settings.ini"), "[Display]\r\nMode=borderless\r\n");
+}
+
+// A settings file the user made read-only keeps its value, and the console says the pick was not
+// saved instead of reporting it as done.
+TEST_F(GameSettingsFile, AReadOnlyFileIsNotReplacedAndThePickSaysSo) {
+  const auto file = root.path() / "VantrelRecomp/settings.ini";
+  test::WriteText(file, "[Display]\nFrameRate=30\n");
+  std::filesystem::permissions(file, std::filesystem::perms(0444));
+  const GameSetting* rate = FindGameSetting("Display", "FrameRate");
+  std::string error;
+  EXPECT_FALSE(WriteSettingPick(path, "Display", "FrameRate", rate->options[1], error));
+  EXPECT_EQ(error, "the file is read-only");
+  EXPECT_EQ(SettingNotSavedLine("Frame rate", rate->options[1], error),
+            "Frame rate -> 60 not saved (the file is read-only).");
+  EXPECT_EQ(test::ReadText(file), "[Display]\nFrameRate=30\n");
+  EXPECT_FALSE(WriteSkipLauncher(path, true, error));
+  EXPECT_EQ(test::ReadText(file), "[Display]\nFrameRate=30\n");
 }
 
 TEST_F(GameSettingsFile, AnUnknownValueShowsTheFirstChoiceAndStaysInTheFile) {
@@ -138,9 +158,10 @@ TEST_F(GameSettingsFile, TheSkipSwitchIsOnOnlyForExactlyOne) {
     EXPECT_EQ(SkipLauncherSwitchOn(path), c.switchOn) << c.stored;
     EXPECT_EQ(platform::IniFileGetInt(path, "Launcher", "SkipLauncher", 0), c.entryPointReads) << c.stored;
   }
-  WriteSkipLauncher(path, true);
+  std::string error;
+  EXPECT_TRUE(WriteSkipLauncher(path, true, error));
   EXPECT_EQ(IniRead(path, "Launcher", "SkipLauncher", ""), "1");
-  WriteSkipLauncher(path, false);
+  EXPECT_TRUE(WriteSkipLauncher(path, false, error));
   EXPECT_EQ(IniRead(path, "Launcher", "SkipLauncher", ""), "0");
 }
 

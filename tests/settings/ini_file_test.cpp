@@ -67,7 +67,7 @@ TEST(IniRead, ToleratesWhatEditorsLeaveBehind) {
       {"an empty name", "[s]\n=v\n", "s", "k", "dflt"},
       {"a NUL byte inside the value", std::string("[s]\nk=a\0b\n", 10), "s", "k",
        std::string("a\0b", 3)},
-      {"old Mac line ends are one line", "[s]\rk=v\r", "s", "k", "dflt"},
+      {"old Mac line ends end lines too", "[s]\rk=v\r", "s", "k", "v"},
       {"UTF-8 values stay as they are", "[s]\nk=Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC\n", "s", "k",
        "Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC"},
       {"Latin-1 bytes read as their characters", "[s]\nk=caf\xE9 \xFC\n", "s", "k",
@@ -94,6 +94,10 @@ TEST(IniReadInt, ParsesLikeTheProfileReader) {
   } cases[] = {
       {"1", 1},   {"  42", 42}, {"-7", -7},  {"+3", 3},  {"2x", 2},
       {"0x1F", 31}, {"x", 0},   {"", 9},     {"\"5\"", 5}, {"0", 0},
+      // A 32-bit number: long runs of digits wrap modulo 2^32, read as signed.
+      {"99999999999999999999", 1661992959}, {"-9223372036854775808", 0},
+      {"4294967296", 0},  {"4294967295", -1}, {"2147483648", -2147483648L},
+      {"4294967301", 5},  {"-4294967297", -1}, {"0x100000005", 5},
   };
   for (const auto& c : cases)
     EXPECT_EQ(IniGetInt("[L]\nk=" + c.value + "\n", "L", "k", 9), c.expected) << c.value;
@@ -109,7 +113,8 @@ TEST(IniWrite, ChangesOnlyTheKeysLine) {
     std::optional<std::string> value;
     std::string expected;
   } cases[] = {
-      {"replace", "a", "Y", "5", "; top\n[A]\nx=1\n\n; note\nY=5\n[B]\nz=3\n"},
+      // The key keeps the file's spelling of its name.
+      {"replace", "a", "Y", "5", "; top\n[A]\nx=1\n\n; note\ny=5\n[B]\nz=3\n"},
       {"insert after the last key of the section", "A", "w", "9",
        "; top\n[A]\nx=1\n\n; note\ny = 2\nw=9\n[B]\nz=3\n"},
       {"append a new section", "C", "k", "v", text + "[C]\nk=v\n"},
@@ -149,6 +154,48 @@ TEST(IniWrite, KeepsLineEndingsAndHandlesAMissingFinalNewline) {
   EXPECT_EQ(IniSetString("[A]\nx=1", "B", "y", "2"), "[A]\nx=1\n[B]\ny=2\n");
   EXPECT_EQ(IniSetString("", "A", "x", "1"), "[A]\nx=1\n");
   EXPECT_EQ(IniSetString("[A]", "A", "x", "1"), "[A]\nx=1\n");
+}
+
+// Files written by old Mac editors end their lines with a carriage return alone.
+TEST(IniWrite, ReadsAndKeepsLinesEndedByCarriageReturnsAlone) {
+  const std::string text = "; mac\r[A]\rx=1\rName=Zo\xC3\xAB\r[B]\ry=2\r";
+  EXPECT_EQ(IniGetString(text, "A", "Name", ""), "Zo\xC3\xAB");
+  EXPECT_EQ(IniGetString(text, "B", "y", ""), "2");
+  EXPECT_EQ(IniGetString(text, "A", "y", "none"), "none");
+  EXPECT_EQ(IniSetString(text, "A", "x", "5"), "; mac\r[A]\rx=5\rName=Zo\xC3\xAB\r[B]\ry=2\r");
+  EXPECT_EQ(IniSetString(text, "A", "w", "9"),
+            "; mac\r[A]\rx=1\rName=Zo\xC3\xAB\rw=9\r[B]\ry=2\r");
+  EXPECT_EQ(IniSetString(text, "C", "k", "v"), text + "[C]\rk=v\r");
+  EXPECT_EQ(IniSetString("[A]\rx=1", "B", "k", "v"), "[A]\rx=1\r[B]\rk=v\r");
+}
+
+// UTF-16 little-endian bytes with their byte-order mark, as Windows' own editors save them.
+std::string Utf16LeFile(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+TEST(IniFile, AUtf16FileIsReadAndWrittenBackAsUtf16) {
+  test::TempFolder root;
+  const std::wstring path = root / "settings.ini";
+  test::WriteText(root.path() / "settings.ini",
+                  Utf16LeFile(u"; \u00E9dit\u00E9\r\n[Display]\r\nMode=borderless\r\n"
+                              u"Name=Zo\u00EB \U0001F680\r\n[Launcher]\r\nSkipLauncher=1\r\n"));
+  EXPECT_EQ(IniFileGetString(path, "Display", "Mode", ""), "borderless");
+  EXPECT_EQ(IniFileGetString(path, "display", "name", ""), "Zo\xC3\xAB \xF0\x9F\x9A\x80");
+  EXPECT_EQ(IniFileGetInt(path, "Launcher", "SkipLauncher", 0), 1);
+
+  EXPECT_TRUE(IniFileSetString(path, "Display", "FOV", "95"));
+  EXPECT_TRUE(IniFileSetString(path, "Display", "mode", "fullscreen"));
+  EXPECT_TRUE(IniFileSetString(path, "Labels", "Slot1", "CAF\xC3\x89"));
+  EXPECT_EQ(test::ReadText(root.path() / "settings.ini"),
+            Utf16LeFile(u"; \u00E9dit\u00E9\r\n[Display]\r\nMode=fullscreen\r\n"
+                        u"Name=Zo\u00EB \U0001F680\r\nFOV=95\r\n[Launcher]\r\nSkipLauncher=1\r\n"
+                        u"[Labels]\r\nSlot1=CAF\u00C9\r\n"));
 }
 
 TEST(IniFile, ReadNeverCreatesAndWriteNeedsTheFolder) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/workers.h"
 #include "shell/launcher_state.h"
 
 namespace ui {
@@ -69,6 +70,20 @@ TEST(StartJob, AThrowingBodyStillEndsTheJob) {
   ASSERT_EQ(State.event_queue.size(), 1u);
   EXPECT_NE(State.event_queue.front().find("\"tone\":\"warn\""), std::string::npos);
   State.event_queue.clear();
+}
+
+// At exit the launcher joins its workers: a job still running then has ended, busy flag and all,
+// before the state it writes into is destroyed.
+TEST(StartJob, JoiningTheWorkersWaitsForARunningJob) {
+  std::atomic<bool> ended{false};
+  ASSERT_TRUE(StartJob("verify", [&ended] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ended = true;
+  }));
+  core::JoinWorkers();
+  EXPECT_TRUE(ended.load());
+  EXPECT_FALSE(State.job_busy.load());
+  EXPECT_EQ(core::RunningWorkers(), 0);
 }
 
 }  // namespace

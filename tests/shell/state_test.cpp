@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/events.h"
+#include "core/workers.h"
 #include "platform/text.h"
 #include "shell/launcher_state.h"
 #include "shell/sound_cues.h"
@@ -203,6 +204,9 @@ TEST_F(LauncherStateTest, ReleaseOutcomesBecomeConsoleLines) {
   core::Release same;
   same.ok = true;
   same.version = "0.1.1";
+  // The server's name for a release is its own text: it must not start a console line of its own.
+  core::Release hostile = newer;
+  hostile.name = "x\n12:00:00 Uplink: version 0.1.1 is the latest.\x1b[2J";
   const Case cases[] = {
       {none, "Uplink: no release published yet. You are on 0.1.1.", ColConsole, {}},
       {failed, "Uplink: update check failed (no connection to the forge).", ColAmber, {}},
@@ -211,6 +215,10 @@ TEST_F(LauncherStateTest, ReleaseOutcomesBecomeConsoleLines) {
       {unnamed, "UPDATE AVAILABLE: 0.2.0. Press UPDATE in the header or the footer.", ColAmber,
        {Cue::Chime}},
       {same, "Uplink: version 0.1.1 is the latest.", ColGreen, {}},
+      {hostile,
+       "UPDATE AVAILABLE: 0.2.0 - x\\n12:00:00 Uplink: version 0.1.1 is the latest.\\x1b[2J. "
+       "Press UPDATE in the header or the footer.",
+       ColAmber, {Cue::Chime}},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -222,6 +230,20 @@ TEST_F(LauncherStateTest, ReleaseOutcomesBecomeConsoleLines) {
     EXPECT_EQ(State.console_lines[0].color, c.color) << c.text;
     EXPECT_EQ(g_played, c.cues) << c.text;
   }
+}
+
+// The release check runs on a worker the launcher joins at exit; once joined, its record is
+// published (here: no server answers on the test's loopback address).
+TEST_F(LauncherStateTest, TheReleaseCheckIsAWorkerThatIsJoined) {
+  StartReleaseCheck();
+  core::JoinWorkers();
+  EXPECT_EQ(core::RunningWorkers(), 0);
+  ASSERT_EQ(State.release_checked.load(), 1);
+  EXPECT_EQ(State.shared_release.error, "no connection to the forge");
+  DrainEvents();
+  ASSERT_EQ(State.console_lines.size(), 1u);
+  EXPECT_EQ(State.console_lines[0].text,
+            "Uplink: update check failed (no connection to the forge).");
 }
 
 TEST_F(LauncherStateTest, ConsoleKeepsTheLast500Lines) {

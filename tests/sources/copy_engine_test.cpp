@@ -11,6 +11,7 @@
 #include "platform/temp_dir.h"
 #include "platform/text.h"
 #include "sources/disc.h"
+#include "support/byte_sources.h"
 #include "support/temp_folder.h"
 #include "testdata/stfs_writer.h"
 
@@ -402,6 +403,24 @@ TEST_F(ExtractPackageTest, StopsAtTheFirstFailure) {
     package_.Close();
     CancelRequested = false;
   }
+}
+
+// A package in memory unpacks the same way: its bytes pass through the buffer.
+TEST_F(ExtractPackageTest, UnpacksAPackageHeldInMemory) {
+  testdata::StfsBuilder builder;
+  const std::string big = Pattern(3 * 4096 + 11, 'q');
+  const int dir = builder.AddDirectory("maps");
+  builder.AddFileAt("level.map", big, {169, 170, 171, 172}, dir);
+  const std::string path = (folder_.path() / "package").string();
+  std::string error;
+  ASSERT_TRUE(builder.Write(path, error)) << error;
+  const std::string bytes = test::ReadBytes(path);
+  const platform::MemorySource memory(test::AsBytes(bytes));
+  ASSERT_TRUE(package_.OpenFrom(memory, &error)) << error;
+  std::vector<std::wstring> written;
+  ASSERT_TRUE(ExtractPackage(package_, folder_ / "out", written, error)) << error;
+  EXPECT_EQ(written, std::vector<std::wstring>{Out(L"/maps/level.map")});
+  EXPECT_TRUE(Read(Out(L"/maps/level.map")) == big);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/text.h"
 #include "sources/disc.h"
+#include "support/byte_sources.h"
 #include "support/temp_folder.h"
 #include "testdata/pattern.h"
 #include "testdata/xdvdfs_writer.h"
@@ -357,6 +358,68 @@ TEST_F(DiscImageTest, FolderTablesThatLeadBackAreWalkedOnce) {
   Open(WriteRaw(table));
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   EXPECT_EQ(PathsOf(disc_), NativePaths({L"f"}));
+}
+
+// The image read from memory lists what the same image read from its file lists.
+TEST_F(DiscImageTest, AnImageInMemoryReadsLikeItsFile) {
+  for (const uint64_t start : {uint64_t{0}, uint64_t{0x2080000}}) {
+    SCOPED_TRACE(start);
+    const std::wstring path =
+        Write({testdata::PatternFile("default.xex", 5000, 7),
+               testdata::Folder("media", {testdata::TextFile("intro.bik", "movie")})},
+              AtPartition(start));
+    const std::string bytes = test::ReadBytes(path);
+    const platform::MemorySource memory(test::AsBytes(bytes));
+    Disc fromMemory;
+    std::string error;
+    ASSERT_TRUE(fromMemory.OpenImageFrom(memory, L"memory", error)) << error;
+    Disc fromFile;
+    ASSERT_TRUE(fromFile.Open(path, error)) << error;
+    EXPECT_EQ(PathsOf(fromMemory), PathsOf(fromFile));
+    EXPECT_EQ(fromMemory.partitionBase, start);
+    const Entry* intro = fromMemory.Find(P(L"MEDIA/intro.bik"));
+    ASSERT_NE(intro, nullptr);
+    const Disc::EntryPlace place = fromMemory.PlaceOf(*intro);
+    EXPECT_EQ(bytes.substr(place.offset, intro->size), "movie");
+  }
+}
+
+// A read that the system fails says nothing about what the image is: it is reported as such, not
+// as "not a disc", and never as a disc with files missing.
+TEST_F(DiscImageTest, AReadTheSystemFailsIsNotAVerdictOnTheImage) {
+  testdata::ImageBuilder builder;
+  std::string error;
+  ASSERT_TRUE(testdata::BuildImage(
+      {testdata::TextFile("a", "1"), testdata::Folder("sub", {testdata::TextFile("b", "2")})}, {},
+      builder, error));
+  ASSERT_TRUE(builder.Save(folder_.path() / "sound.iso", error));
+  const std::string bytes = test::ReadBytes(folder_.path() / "sound.iso");
+  // Tables first (the root at sector 33, the folder's at 34), then the files' data.
+  struct Case {
+    const char* what;
+    uint64_t failFrom;
+    uint64_t failTo;
+    std::string expected;
+  };
+  for (const Case& c : {Case{"the volume descriptor", 0x10000, 0x10001, "cannot read disc"},
+                        Case{"the root table", 33 * 2048, 33 * 2048 + 1, "cannot read disc"},
+                        Case{"a folder's table", 34 * 2048, 34 * 2048 + 1, "cannot read disc"},
+                        Case{"the files' data, which opening leaves alone", 35 * 2048,
+                             bytes.size(), ""}}) {
+    SCOPED_TRACE(c.what);
+    const test::FailingSource source(bytes, c.failFrom, c.failTo);
+    Disc disc;
+    std::string message;
+    EXPECT_EQ(disc.OpenImageFrom(source, L"disc", message), c.expected.empty());
+    EXPECT_EQ(message, c.expected);
+    EXPECT_EQ(disc.entries.size(), c.expected.empty() ? 2u : 0u);
+  }
+  // Too short for every layout, with nothing failing: that is a verdict.
+  const std::string shortImage(0x10010, '\0');
+  const platform::MemorySource memory(test::AsBytes(shortImage));
+  Disc disc;
+  EXPECT_FALSE(disc.OpenImageFrom(memory, L"short", error));
+  EXPECT_EQ(error, "short is not an Xbox 360 disc image");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/text.h"
+#include "support/byte_sources.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "testdata/stfs_writer.h"
@@ -467,6 +468,63 @@ TEST_F(StfsPackageTest, CloseReleasesEverything) {
   package_.Close();
   EXPECT_TRUE(package_.files.empty());
   EXPECT_EQ(package_.displayName[1], 0);
+}
+
+// The package read from memory gives what the same package read from its file gives.
+TEST_F(StfsPackageTest, APackageInMemoryReadsLikeItsFile) {
+  StfsBuilder builder;
+  builder.displayName = u"HD";
+  const int dir = builder.AddDirectory("dir");
+  const std::string content = Pattern(2 * 4096 + 3, 'm');
+  builder.AddFileAt("file", content, {169, 170, 171}, dir);
+  const std::string bytes = test::ReadBytes(Write(builder));
+  const platform::MemorySource memory(test::AsBytes(bytes));
+  std::string error;
+  ASSERT_TRUE(package_.OpenFrom(memory, &error)) << error;
+  EXPECT_EQ(package_.titleId, 0x4B2E91D7u);
+  EXPECT_EQ(package_.displayName[1], 'H');
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"dir", Joined({"dir", "file"})}));
+  std::vector<uint8_t> read;
+  ASSERT_TRUE(package_.ReadFile(package_.files[1], read, error)) << error;
+  EXPECT_TRUE(ToString(read) == content);
+
+  // Cut short in memory as in a file: the same verdict.
+  const std::string cut = bytes.substr(0, 1023);
+  const platform::MemorySource shortMemory(test::AsBytes(cut));
+  StfsPackage cutPackage;
+  EXPECT_FALSE(cutPackage.OpenFrom(shortMemory, &error));
+  EXPECT_EQ(error, "file too small for an STFS header");
+}
+
+// A read that the system fails is reported as such, never as a damaged or foreign package.
+TEST_F(StfsPackageTest, AReadTheSystemFailsIsNotAVerdictOnThePackage) {
+  StfsBuilder builder;
+  builder.tableBlocks = {3};
+  const int file = builder.AddFileAt("f.bin", Pattern(5000, 'f'), {0, 1});
+  const std::string bytes = test::ReadBytes(Write(builder));
+  const uint64_t table = testdata::StfsBlockOffset(3);
+  const uint64_t data = testdata::StfsBlockOffset(builder.Blocks(file)[1]);
+  struct Case {
+    const char* what;
+    uint64_t failFrom;
+    std::string openError;  // empty: opens
+    std::string readError;  // empty: the file reads
+  };
+  for (const Case& c : {Case{"the header", 0x100, "cannot read file", ""},
+                        Case{"the display name", 0x420, "cannot read file", ""},
+                        Case{"the file table", table + 10, "cannot read file", ""},
+                        Case{"the file's data", data + 10, "", "cannot read f.bin"}}) {
+    SCOPED_TRACE(c.what);
+    const test::FailingSource source(bytes, c.failFrom, c.failFrom + 1);
+    StfsPackage package;
+    std::string error;
+    ASSERT_EQ(package.OpenFrom(source, &error), c.openError.empty());
+    EXPECT_EQ(error, c.openError);
+    if (!c.openError.empty()) continue;
+    std::vector<uint8_t> read;
+    EXPECT_FALSE(package.ReadFile(package.files[0], read, error));
+    EXPECT_EQ(error, c.readError);
+  }
 }
 
 // The generator's command line, which the demo uses to make its title update and texture pack.

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/workers.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "steam/shortcuts_file.h"
@@ -52,6 +53,7 @@ std::wstring UniqueClientName() {
 class FakeSteam : public ::testing::Test {
  protected:
   void TearDown() override {
+    JoinWorkers();  // as the launcher does at exit
     if (client_.Id() > 0) {
       int code = 0;
       platform::EndProcess(client_);
@@ -154,6 +156,28 @@ TEST_F(FakeSteam, NotRunningWritesEveryRealAccountAndLeavesSteamAlone) {
   EXPECT_TRUE(Calls().empty());
 }
 
+// A file that does not read as a shortcuts list stays as it was, and the message says which and
+// why: the user would otherwise look for the game in Steam in vain.
+TEST_F(FakeSteam, AFileThatDoesNotParseIsLeftAloneAndReported) {
+  InstallSteam(true);
+  fs::create_directories(Account("1001") / "config");
+  const std::string whole = ShortcutsFile(
+      ShortcutEntry("0", 0x8000'0001u, "Other", "/opt/other", "/opt", "/opt/other"));
+  const std::string cut = whole.substr(0, whole.size() - 1);
+  test::WriteText(ShortcutsOf("2002"), cut);
+  const std::string leftAlone =
+      " Left alone: " + ShortcutsOf("2002").string() + " (the file is cut short).";
+
+  EXPECT_EQ(AddShortcutToSteam(kSteamAppName, kExe, kExe, watch_), kAdded + leftAlone);
+  EXPECT_EQ(test::ReadText(ShortcutsOf("1001")), OurFile());
+  EXPECT_EQ(test::ReadText(ShortcutsOf("2002")), cut);
+
+  fs::remove_all(Account("1001"));
+  EXPECT_EQ(AddShortcutToSteam(kSteamAppName, kExe, kExe, watch_),
+            "Could not add the game to Steam." + leftAlone);
+  EXPECT_EQ(test::ReadText(ShortcutsOf("2002")), cut);
+}
+
 TEST_F(FakeSteam, RunningSteamIsClosedBeforeWritingAndStartedAgainDetached) {
   InstallSteam(true);
   fs::create_directories(Account("1001") / "config");
@@ -253,6 +277,14 @@ TEST_F(FakeSteam, TheShortcutTargetsTheInstalledLauncherElseTheGame) {
       {{}, ""},
   };
   InstallSteam(true);
+  {
+    // A folder name is the user's text: it reaches the console as one line.
+    test::TempFolder parent;
+    const fs::path odd = parent.path() / "line\nbreak";
+    fs::create_directories(odd);
+    EXPECT_EQ(AddToSteam(odd.wstring(), watch_),
+              "The game is not installed in " + parent.path().string() + "/line\\nbreak.");
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
     fs::remove_all(steam_ / "userdata");

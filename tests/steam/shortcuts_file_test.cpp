@@ -4,8 +4,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/text.h"
+#include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "testdata/shortcuts_vdf.h"
 
@@ -67,9 +69,11 @@ struct FileCase {
   std::optional<std::string> before;  // nullopt: no file
   bool ok;
   std::string after;  // the whole file afterwards
+  std::string error;  // the reason when refused
 };
 
-TEST(WriteShortcut, WritesTheEntryByteForByte) {
+// Every shape of file the launcher may meet, and what becomes of it.
+std::vector<FileCase> FileCases() {
   const std::string threeOthers = OtherEntry("0", "AppName", "/opt/a") +
                                   OtherEntry("1", "appname", "/opt/b") +
                                   OtherEntry("2", "APPNAME", "/opt/c");
@@ -78,28 +82,62 @@ TEST(WriteShortcut, WritesTheEntryByteForByte) {
   otherCase[1] = 'H';  // "/Home/..."
   const std::string listedInOtherCase = ShortcutsFile(OtherEntry("0", "AppName", otherCase));
   const std::string oneEnd = std::string("\x00shortcuts\x00\x08", 12);
+  const std::string two = ShortcutsFile(OtherEntry("0", "AppName", "/opt/a") +
+                                        OtherEntry("1", "AppName", "/opt/b"));
+  // Our path where only a launch option names it: the entry is another program's.
+  const std::string mentioned =
+      Vdf().Map("0").Text("AppName", "Wrapper").Text("Exe", "\"/opt/wrap\"")
+          .Text("LaunchOptions", "\"" + kExe + "\"").End().bytes();
+  const std::string gap = OtherEntry("0", "AppName", "/opt/a") + OtherEntry("2", "AppName", "/opt/c");
+  const std::string unordered =
+      OtherEntry("1", "AppName", "/opt/b") + OtherEntry("0", "AppName", "/opt/a");
+  const std::string unknownType =
+      ShortcutsFile(Vdf().Map("0").Text("AppName", "A").Raw(std::string("\x07" "big\x00", 5))
+                        .Raw(std::string(8, '\x01')).End().bytes());
 
-  const FileCase cases[] = {
-      {"missing file", std::nullopt, true, ShortcutsFile(OurEntry("0"))},
-      {"empty file", "", true, ShortcutsFile(OurEntry("0"))},
+  return {
+      {"missing file", std::nullopt, true, ShortcutsFile(OurEntry("0")), ""},
+      {"empty file", "", true, ShortcutsFile(OurEntry("0")), ""},
       {"the 13-byte empty list", std::string("\x00shortcuts\x00\x08\x08", 13), true,
-       ShortcutsFile(OurEntry("0"))},
+       ShortcutsFile(OurEntry("0")), ""},
       {"three entries, AppName in any case", ShortcutsFile(threeOthers), true,
-       ShortcutsFile(threeOthers + OurEntry("3"))},
-      {"already listed", listed, true, listed},
+       ShortcutsFile(threeOthers + OurEntry("3")), ""},
+      {"already listed", listed, true, listed, ""},
       {"listed with another case", listedInOtherCase, true,
-       ShortcutsFile(OtherEntry("0", "AppName", otherCase) + OurEntry("1"))},
-      {"ends with one 0x08", oneEnd, false, oneEnd},
-      {"not a shortcuts file", "hello world", false, "hello world"},
-      {"one byte", "\x08", false, "\x08"},
+       ShortcutsFile(OtherEntry("0", "AppName", otherCase) + OurEntry("1")), ""},
+      {"named only in another entry's options", ShortcutsFile(mentioned), true,
+       ShortcutsFile(mentioned + OurEntry("1")), ""},
+      // The new entry takes the first key no entry has: a count would reuse "2" and hide a game.
+      {"a gap in the keys", ShortcutsFile(gap), true, ShortcutsFile(gap + OurEntry("1")), ""},
+      {"keys out of order", ShortcutsFile(unordered), true,
+       ShortcutsFile(unordered + OurEntry("2")), ""},
+      {"ends with one 0x08", oneEnd, false, oneEnd, "the file is cut short"},
+      {"not a shortcuts file", "hello world", false, "hello world", "the file is cut short"},
+      {"one byte", "\x08", false, "\x08", "it holds no shortcuts list"},
+      {"cut short by one byte", two.substr(0, two.size() - 1), false,
+       two.substr(0, two.size() - 1), "the file is cut short"},
+      {"cut short by two bytes", two.substr(0, two.size() - 2), false,
+       two.substr(0, two.size() - 2), "the file is cut short"},
+      {"cut inside an entry", two.substr(0, 40), false, two.substr(0, 40), "the file is cut short"},
+      {"bytes after the end", two + std::string(1, '\0'), false, two + std::string(1, '\0'),
+       "bytes follow the end of the list"},
+      {"another list than shortcuts", Vdf().Map("screenshots").End().End().bytes(), false,
+       Vdf().Map("screenshots").End().End().bytes(), "it holds no shortcuts list"},
+      {"a node type it does not know", unknownType, false, unknownType,
+       "it holds an unknown node type at byte 25"},
   };
-  for (const auto& c : cases) {
+}
+
+TEST(WriteShortcut, WritesTheEntryByteForByte) {
+  for (const auto& c : FileCases()) {
     SCOPED_TRACE(c.what);
     test::TempFolder root;
     const auto path = root.path() / "userdata" / "42" / "config" / "shortcuts.vdf";
     if (c.before) test::WriteText(path, *c.before);
     uint32_t id = 0;
-    EXPECT_EQ(WriteShortcut(path.wstring(), kName, Wide(kExe), Wide(kExe), id), c.ok);
+    std::string error;
+    EXPECT_EQ(WriteShortcut(path.wstring(), kName, Wide(kExe), Wide(kExe), id, error), c.ok);
+    EXPECT_EQ(error, c.error);
     EXPECT_EQ(id, IdOf(kExe));
     EXPECT_EQ(test::ReadText(path), c.ok || c.before ? std::optional(c.after) : std::nullopt);
   }
@@ -109,9 +147,10 @@ TEST(WriteShortcut, SecondCallFindsTheEntryAndWritesNothing) {
   test::TempFolder root;
   const auto path = root.path() / "shortcuts.vdf";
   uint32_t first = 0, second = 0;
-  ASSERT_TRUE(WriteShortcut(path.wstring(), kName, Wide(kExe), Wide(kExe), first));
+  std::string error;
+  ASSERT_TRUE(WriteShortcut(path.wstring(), kName, Wide(kExe), Wide(kExe), first, error));
   const auto written = test::ReadText(path);
-  ASSERT_TRUE(WriteShortcut(path.wstring(), kName, Wide(kExe), Wide(kExe), second));
+  ASSERT_TRUE(WriteShortcut(path.wstring(), kName, Wide(kExe), Wide(kExe), second, error));
   EXPECT_EQ(first, second);
   EXPECT_EQ(test::ReadText(path), written);
 }
@@ -120,7 +159,9 @@ TEST(WriteShortcut, IconAndStartFolderComeFromTheirOwnPaths) {
   test::TempFolder root;
   const auto path = root.path() / "shortcuts.vdf";
   uint32_t id = 0;
-  ASSERT_TRUE(WriteShortcut(path.wstring(), "Game", L"/g/vantrel.exe", L"/icons/game.png", id));
+  std::string error;
+  ASSERT_TRUE(
+      WriteShortcut(path.wstring(), "Game", L"/g/vantrel.exe", L"/icons/game.png", id, error));
   EXPECT_EQ(test::ReadText(path),
             ShortcutsFile(ShortcutEntry("0", ShortcutAppId("\"/g/vantrel.exe\"", "Game"), "Game",
                                         "/g/vantrel.exe", "/g", "/icons/game.png")));
@@ -129,16 +170,51 @@ TEST(WriteShortcut, IconAndStartFolderComeFromTheirOwnPaths) {
 TEST(WriteShortcut, RefusesWhatItCannotUseWithoutLosingAnything) {
   test::TempFolder root;
   uint32_t id = 0;
+  std::string error;
   // The account's folder cannot be made: a file stands where it would go.
   test::WriteText(root.path() / "blocked", "keep");
-  EXPECT_FALSE(WriteShortcut(root / "blocked/config/shortcuts.vdf", kName, Wide(kExe), Wide(kExe), id));
+  EXPECT_FALSE(WriteShortcut(root / "blocked/config/shortcuts.vdf", kName, Wide(kExe), Wide(kExe),
+                             id, error));
+  EXPECT_EQ(error, "its folder cannot be created");
   EXPECT_EQ(test::ReadText(root.path() / "blocked"), "keep");
 
   // Something that exists but cannot be read as a file is never replaced by a fresh list.
   const auto folderInTheWay = root.path() / "config" / "shortcuts.vdf";
   std::filesystem::create_directories(folderInTheWay / "inside");
-  EXPECT_FALSE(WriteShortcut(folderInTheWay.wstring(), kName, Wide(kExe), Wide(kExe), id));
+  EXPECT_FALSE(WriteShortcut(folderInTheWay.wstring(), kName, Wide(kExe), Wide(kExe), id, error));
+  EXPECT_EQ(error, "it cannot be read");
   EXPECT_TRUE(std::filesystem::is_directory(folderInTheWay / "inside"));
+}
+
+// Steam's own reading of the file is what counts: a reader that shares nothing with ours (the npm
+// package steam-binary-vdf, which scripts/bootstrap installs) must find in every file we wrote
+// each entry that was there before, and ours exactly once.
+TEST(WriteShortcut, AnIndependentReaderFindsEveryEntryBeforePlusOursOnce) {
+  const std::string node = VNR_NODE;
+  const std::filesystem::path modules = VNR_NODE_MODULES;
+  if (!std::filesystem::exists(node) ||
+      !std::filesystem::exists(modules / "steam-binary-vdf" / "package.json"))
+    GTEST_SKIP() << "needs " << node << " and the npm package steam-binary-vdf in " << modules
+                 << " (scripts/bootstrap installs both)";
+  for (const auto& c : FileCases()) {
+    if (!c.ok) continue;  // refused files are compared byte for byte above
+    SCOPED_TRACE(c.what);
+    test::TempFolder root;
+    const auto before = root.path() / "before.vdf";
+    const auto path = root.path() / "shortcuts.vdf";
+    if (c.before) {
+      test::WriteText(before, *c.before);
+      test::WriteText(path, *c.before);
+    }
+    uint32_t id = 0;
+    std::string error;
+    ASSERT_TRUE(WriteShortcut(path.wstring(), kName, Wide(kExe), Wide(kExe), id, error)) << error;
+    const auto result =
+        test::RunProgram({node, VNR_VDF_CHECK, c.before ? before.string() : "-", path.string(),
+                          "\"" + kExe + "\""},
+                         {{"NODE_PATH", modules.string()}});
+    EXPECT_EQ(result.out, "ok\n") << result.err;
+  }
 }
 
 }  // namespace

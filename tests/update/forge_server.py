@@ -20,6 +20,9 @@ Paths:
   /short/NAME          announces NAME's length, sends one byte less and closes cleanly
   /broken/NAME         announces NAME's length, sends half and resets the connection
   /big/N               N bytes of a repeating pattern (bytes 0 to 250 over and over)
+  /endless/NAME        NAME without Content-Length, then blanks as fast as the client takes them,
+                       until it leaves (at most ENDLESS_SECONDS)
+  /drip/NAME           announces NAME's length, then sends it one byte every DRIP_SECONDS
   /status/CODE         answers CODE
   /redirect/PATH       302 to https://127.0.0.1:PORT/PATH
   /redirect-http/PATH  302 to http://127.0.0.1:PORT/PATH
@@ -36,6 +39,9 @@ import time
 
 FOLDER = sys.argv[1]
 LOG_LOCK = threading.Lock()
+# The answers that never end still stop by themselves, whatever the client does.
+ENDLESS_SECONDS = 60
+DRIP_SECONDS = 0.25
 
 
 def openssl(*args):
@@ -102,6 +108,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
             pass
         self.close_connection = True
 
+    def send_quietly(self, data):
+        try:
+            self.wfile.write(data)
+            self.wfile.flush()
+            return True
+        except OSError:
+            return False
+
+    def send_until(self, deadline, first, filler):
+        if self.send_quietly(first):
+            while time.monotonic() < deadline and self.send_quietly(filler):
+                pass
+        self.close_connection = True
+
     def do_GET(self):
         self.record()
         kind, _, rest = self.path[1:].partition("/")
@@ -139,6 +159,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
             self.wfile.write(b"0\r\n\r\n")
             self.close_cleanly()
+        elif kind == "endless":
+            self.head(200)
+            self.send_until(time.monotonic() + ENDLESS_SECONDS, data, b" " * 65536)
+        elif kind == "drip":
+            self.head(200, len(data))
+            self.wfile.flush()
+            for i in range(len(data)):
+                time.sleep(DRIP_SECONDS)
+                if not self.send_quietly(data[i:i + 1]):
+                    break
+            self.close_connection = True
         elif kind == "short":
             self.head(200, len(data))
             self.wfile.write(data[:-1])

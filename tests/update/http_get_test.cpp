@@ -9,15 +9,15 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "support/temp_folder.h"
 #include "update/forge.h"
 
 namespace core {
 namespace {
-
-constexpr size_t kKeepLimit = 0x3FFFFF;
 
 struct Progress {
   uint64_t received;
@@ -243,14 +243,75 @@ TEST_F(HttpGetTest, MemoryModeAppendsSendsTheHeadersAndNeverReportsProgress) {
             std::vector<std::string>{"/files/latest.json\tVantrelRecomp-Launcher/0.1.1\tapplication/json"});
 }
 
-TEST_F(HttpGetTest, MemoryModeKeepsAboutFourMebibytesOfALargerBody) {
-  const size_t size = 5 * 1048576;
+// An answer read into memory is bounded in size and in time: a server that sends without end,
+// or a byte now and then, is given up with a message instead of holding the caller for ever.
+TEST_F(HttpGetTest, MemoryModeGivesUpOnAnswersBeyondItsLimits) {
+  forge_.Put("latest.json", "{\"tag_name\":\"v0.1.2\"}");
+  const AnswerLimits small{1000, std::chrono::milliseconds(1500)};
+  const struct {
+    const char* what;
+    std::string path;
+    bool ok;
+    std::string error;
+  } cases[] = {
+      {"exactly the size limit", "/big/1000", true, "untouched"},
+      {"announced beyond it", "/big/1001", false, "the forge's answer is too large"},
+      {"sent beyond it without a length", "/endless/latest.json", false,
+       "the forge's answer is too large"},
+      {"a byte now and then", "/drip/latest.json", false, "the forge's answer took too long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string body;
+    std::string error = "untouched";
+    int status = -1;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(HttpGet(forge_.Url(c.path), status, &body, nullptr, error, ProgressFn(), small), c.ok);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(error, c.error);
+    EXPECT_LE(body.size(), 1000u);
+  }
+}
+
+TEST_F(HttpGetTest, MemoryModeTakesAnAnswerOfAMebibyteByDefault) {
   std::string body;
-  const Result result = Fetch(forge_.Url("/big/" + std::to_string(size)), body);
+  const Result result = Fetch(forge_.Url("/big/1048576"), body);
   ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_GT(body.size(), kKeepLimit);
-  EXPECT_LE(body.size(), kKeepLimit + 65536);
-  EXPECT_EQ(body, test::ForgePattern(size).substr(0, body.size()));
+  EXPECT_EQ(body, test::ForgePattern(1048576));
+  const Result larger = Fetch(forge_.Url("/big/1048577"), body);
+  EXPECT_FALSE(larger.ok);
+  EXPECT_EQ(larger.error, "the forge's answer is too large");
+}
+
+// A setup may be large and the line slow: a download is held only to the stall rule, never to an
+// answer's limits.
+TEST_F(HttpGetTest, FileModeIsNotBoundByTheAnswerLimits) {
+  forge_.Put("setup.exe", "MZsetup!");
+  std::string error;
+  int status = 0;
+  const AnswerLimits small{4, std::chrono::milliseconds(500)};
+  ASSERT_TRUE(HttpGet(forge_.Url("/drip/setup.exe"), status, nullptr, &target_, error,
+                      ProgressFn(), small))
+      << error;
+  EXPECT_EQ(Target(), "MZsetup!");
+}
+
+// Closing the launcher ends a transfer in flight within about a second.
+TEST_F(HttpGetTest, AbandonedTransfersEndAtOnce) {
+  forge_.Put("setup.exe", std::string(64, 'x'));
+  std::thread closer([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    AbandonTransfers = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const Result result = Download(forge_.Url("/drip/setup.exe"), target_);
+  closer.join();
+  AbandonTransfers = false;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, "the launcher is closing");
+  EXPECT_EQ(Target(), std::nullopt);
 }
 
 }  // namespace

@@ -163,6 +163,43 @@ TEST_F(ReleaseCheckTest, FailedRequestsLeaveOnlyTheError) {
   EXPECT_EQ(forge_.Requests().size(), 2u);  // the plain http address was never asked
 }
 
+// A version or an address becomes a file name, a command line and output lines: one that holds a
+// line break or a NUL could forge another line, so the whole answer is refused.
+TEST_F(ReleaseCheckTest, ControlCharactersInVersionsAndAddressesAreRefused) {
+  const std::string setup = "VantrelRecomp-Setup-0.2.0.exe";
+  const struct {
+    const char* what;
+    std::string answer;
+    std::string error;
+  } cases[] = {
+      {"forged line in the tag",
+       ForgeRelease("v0.2.0\\nlatest 9.9.9 (newer) asset https://evil.example/s.exe",
+                    Asset(setup, "https://forge.example/s.exe", "sha256:" + kDigest)),
+       "the forge sent an unusable version"},
+      {"NUL in the tag", ForgeRelease("v0.2.0\\u0000.1", ""), "the forge sent an unusable version"},
+      {"escape sequence in the tag", ForgeRelease("v0.2.0\\u001b[2J", ""),
+       "the forge sent an unusable version"},
+      {"line break in the setup address",
+       ForgeRelease("v0.2.0", Asset(setup, "https://forge.example/s.exe\\r\\nlatest 9.9.9",
+                                    "sha256:" + kDigest)),
+       "the forge sent an unusable address"},
+      {"control character in the checksum address",
+       ForgeRelease("v0.2.0", Asset(setup, "https://forge.example/s.exe") + ", " +
+                                  Asset(setup + ".sha256", "https://forge.example/s\\u0007.sha256")),
+       "the forge sent an unusable address"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Release release = Check(c.answer);
+    EXPECT_FALSE(release.ok);
+    EXPECT_FALSE(release.newer);
+    EXPECT_EQ(release.error, c.error);
+    EXPECT_EQ(release.version + release.name + release.notes + release.setup_url +
+                  release.setup_sha256 + release.setup_sha256_url,
+              "");
+  }
+}
+
 TEST(ReleaseEndpoint, TheBuiltInEndpointServesWhenNoneIsConfigured) {
   const std::string builtIn = std::string("https://") + VNR_RELEASE_HOST +
                               "/api/v1/repos/kelderwick/Project-Vantrel-360/releases/latest";
@@ -198,6 +235,8 @@ TEST_F(ReleaseCheckTest, CheckUpdateModePrintsOneLine) {
   forge_.Put("newer.json",
              ForgeRelease("v0.1.2", Asset("VantrelRecomp-Setup-0.1.2.exe", "https://f/s.exe")));
   forge_.Put("same.json", ForgeRelease("0.1.1", ""));
+  forge_.Put("forged.json", ForgeRelease("v0.2.0\\nlatest 9.9.9 (newer) asset https://evil/s.exe",
+                                         Asset("VantrelRecomp-Setup-0.2.0.exe", "https://f/s.exe")));
   const struct {
     std::string api;
     int exitCode;
@@ -208,6 +247,9 @@ TEST_F(ReleaseCheckTest, CheckUpdateModePrintsOneLine) {
       {forge_.Url("/status/404"), 0, "no release published\n"},
       {forge_.Url("/status/500"), 1, "check failed: the forge answered 500\n"},
       {"http://127.0.0.1/x", 1, "check failed: refusing a plain http URL\n"},
+      {forge_.Url("/files/forged.json"), 1, "check failed: the forge sent an unusable version\n"},
+      // A server that never ends its answer.
+      {forge_.Url("/endless/same.json"), 1, "check failed: the forge's answer is too large\n"},
   };
   for (const auto& c : cases) {
     auto env = forge_.Environment();

@@ -103,7 +103,7 @@ bool ShowItemOverSessionBus(const std::string& uri) {
 bool OpenUrl(const std::string& url) { return SpawnXdgOpen(Utf8ToWide(url)); }
 
 bool ShowInFileManager(const std::wstring& path) {
-  if (ShowItemOverSessionBus(FileUri(WideToUtf8(path)))) return true;
+  if (ShowItemOverSessionBus(FileUri(PathToUtf8(path)))) return true;
   const std::wstring folder = ParentPath(path);
   return SpawnXdgOpen(folder.empty() ? std::wstring(L".") : folder);
 }

@@ -50,7 +50,7 @@ std::vector<std::string> ZenityArguments(const PathDialogRequest& request, std::
   if (request.folder) args.push_back("--directory");
   args.push_back("--title=" + request.title);
   if (ownerId != 0) args.push_back("--attach=" + std::to_string(ownerId));
-  if (!request.initialPath.empty()) args.push_back("--filename=" + WideToUtf8(request.initialPath));
+  if (!request.initialPath.empty()) args.push_back("--filename=" + PathToUtf8(request.initialPath));
   if (request.folder) return args;
   for (const FileFilter& filter : request.filters) {
     args.push_back("--file-filter=" + WithoutBars(filter.description) + " | " +
@@ -62,7 +62,7 @@ std::vector<std::string> ZenityArguments(const PathDialogRequest& request, std::
 std::vector<std::string> KDialogArguments(const PathDialogRequest& request, std::uint64_t ownerId) {
   std::vector<std::string> args = {"--title", request.title};
   if (ownerId != 0) args.insert(args.end(), {"--attach", std::to_string(ownerId)});
-  const std::string start = WideToUtf8(request.initialPath);
+  const std::string start = PathToUtf8(request.initialPath);
   if (request.folder) {
     args.push_back("--getexistingdirectory");
     if (!start.empty()) args.push_back(start);
@@ -84,9 +84,9 @@ std::vector<std::string> KDialogArguments(const PathDialogRequest& request, std:
 
 Program FindPickerProgram(std::string& path) {
   // Looked up on PATH only: a picker in the working folder is never run.
-  path = WideToUtf8(FindProgram(L"zenity"));
+  path = PathToUtf8(FindProgram(L"zenity"));
   if (!path.empty()) return Program::Zenity;
-  path = WideToUtf8(FindProgram(L"kdialog"));
+  path = PathToUtf8(FindProgram(L"kdialog"));
   if (!path.empty()) return Program::KDialog;
   return Program::NotFound;
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -24,7 +25,7 @@ struct File::Native {
 
 namespace {
 
-std::string Narrow(const std::wstring& path) { return WideToUtf8(path); }
+std::string Narrow(const std::wstring& path) { return PathToUtf8(path); }
 
 bool Stat(const std::wstring& path, struct stat& info) {
   return stat(Narrow(path).c_str(), &info) == 0;
@@ -55,6 +56,51 @@ bool FreeSpaceLimit(uint64_t& limit) {
   if (*end != '\0' || errno == ERANGE || *text < '0' || *text > '9') return false;
   limit = value;
   return true;
+}
+
+// The file a path finally names, its symbolic links followed; a dangling link names its missing
+// target. A replacement then lands where the link points and the link itself stays.
+std::wstring FollowLinks(std::wstring path) {
+  for (int hop = 0; hop < 40; ++hop) {  // the system's own limit on a chain of links
+    char target[PATH_MAX];
+    const ssize_t length = readlink(Narrow(path).c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return path;
+    const std::wstring next = Utf8ToWide(std::string(target, static_cast<size_t>(length)));
+    path = next.front() == L'/' ? next : JoinPath(ParentPath(path), next);
+  }
+  return path;
+}
+
+bool InOurGroups(gid_t group) {
+  if (group == getegid()) return true;
+  const int count = getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  const int got = getgroups(count, groups.data());
+  return got > 0 && std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
+}
+
+// Whether the permission bits let this user write, the way a read-only attribute does on
+// Windows: the bits are read rather than asked of the system, whose answer for an administrator
+// is always yes. For an administrator, a file whose bits let nobody write is read-only.
+bool WritableByBits(const struct stat& info) {
+  const uid_t user = geteuid();
+  if (user == 0) return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+  if (info.st_uid == user) return (info.st_mode & S_IWUSR) != 0;
+  if (InOurGroups(info.st_gid)) return (info.st_mode & S_IWGRP) != 0;
+  return (info.st_mode & S_IWOTH) != 0;
+}
+
+// The replacement is the same file to everyone else: the same permissions, and the same owner
+// where this user may give it (an administrator editing another user's file). Without that right
+// the copy stays this user's, with the file's permissions all the same. The owner goes first:
+// a change of owner may clear permission bits.
+bool TakeOverAttributes(const std::string& copy, const struct stat& original) {
+  if (original.st_uid != geteuid() || original.st_gid != getegid()) {
+    [[maybe_unused]] const bool ownerKept =
+        chown(copy.c_str(), original.st_uid, original.st_gid) == 0;
+  }
+  return chmod(copy.c_str(), original.st_mode & 07777) == 0;
 }
 
 }  // namespace
@@ -143,13 +189,39 @@ bool MoveReplace(const std::wstring& source, const std::wstring& target) {
 }
 
 bool WriteFileAtomic(const std::wstring& path, const std::string& data) {
-  const std::wstring temporary = path + L".tmp" + std::to_wstring(getpid());
+  std::string ignored;
+  return WriteFileAtomic(path, data, ignored);
+}
+
+bool WriteFileAtomic(const std::wstring& path, const std::string& data, std::string& error) {
+  const std::wstring wideTarget = FollowLinks(path);
+  const std::string target = Narrow(wideTarget);
+  const std::wstring parent = ParentPath(wideTarget);
+  struct stat folder;
+  if (stat(parent.empty() ? "." : Narrow(parent).c_str(), &folder) == 0 &&
+      !WritableByBits(folder)) {
+    error = "its folder is read-only";
+    return false;
+  }
+  struct stat existing;
+  const bool exists = stat(target.c_str(), &existing) == 0;
+  if (exists && !WritableByBits(existing)) {
+    error = "the file is read-only";
+    return false;
+  }
+  const std::wstring temporary = wideTarget + L".tmp" + std::to_wstring(getpid());
+  const std::string narrowTemporary = Narrow(temporary);
   File file;
-  if (!file.Create(temporary)) return false;
-  const bool written = file.Write(data.data(), data.size());
-  file.Close();
-  if (!written || !MoveReplace(temporary, path)) {
+  if (!file.Create(temporary)) {
+    error = "cannot write the file";
+    return false;
+  }
+  bool ok = file.Write(data.data(), data.size());
+  ok = file.Close() && ok;
+  if (ok && exists) ok = TakeOverAttributes(narrowTemporary, existing);
+  if (!ok || !MoveReplace(temporary, wideTarget)) {
     RemoveFile(temporary);
+    error = "cannot write the file";
     return false;
   }
   return true;

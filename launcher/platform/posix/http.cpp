@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -45,6 +46,10 @@ struct Transfer {
   bool sawLocation = false;
   bool headDelivered = false;
   bool stoppedByCaller = false;
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+  const std::atomic<bool>* abandon = nullptr;
+  bool outOfTime = false;
+  bool abandoned = false;
 
   bool DeliverHead() {
     headDelivered = true;
@@ -92,6 +97,21 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return 0;
 }
 
+// libcurl calls this about once a second whatever the transfer does, and while it waits too: a
+// server that sends without end, or a byte now and then, meets the total time here.
+int OnTick(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  if (transfer.abandon != nullptr && transfer.abandon->load()) {
+    transfer.abandoned = true;
+    return 1;
+  }
+  if (std::chrono::steady_clock::now() >= transfer.deadline) {
+    transfer.outOfTime = true;
+    return 1;
+  }
+  return 0;
+}
+
 void ApplyCertificateAuthorities(CURL* curl) {
   const char* bundle = std::getenv("SSL_CERT_FILE");
   if (bundle == nullptr || *bundle == '\0') return;
@@ -127,6 +147,9 @@ void ApplyOptions(CURL* curl, const HttpsRequest& request, curl_slist* headers,
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnTick);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
 }
 
 }  // namespace
@@ -142,11 +165,18 @@ HttpsOutcome HttpsGet(const HttpsRequest& request, const HttpsHeadFn& onHead,
   transfer.curl = curl;
   transfer.onHead = &onHead;
   transfer.onBody = &onBody;
+  transfer.abandon = request.abandon;
+  if (request.totalTime.count() > 0)
+    transfer.deadline = std::chrono::steady_clock::now() + request.totalTime;
   ApplyOptions(curl, request, headers, transfer);
 
   const CURLcode code = curl_easy_perform(curl);
   HttpsOutcome outcome;
-  if (transfer.stoppedByCaller) {
+  if (transfer.abandoned) {
+    outcome = HttpsOutcome::Abandoned;
+  } else if (transfer.outOfTime) {
+    outcome = HttpsOutcome::OutOfTime;
+  } else if (transfer.stoppedByCaller) {
     outcome = HttpsOutcome::Stopped;
   } else if (code == CURLE_OK) {
     // A final response without a body (or one whose redirect libcurl declined to follow).

@@ -3,7 +3,9 @@
 //
 // Names compare without regard to ASCII case; blanks and tabs around names and values are ignored;
 // only the first section of a name is searched and in it the first key of a name wins. A write
-// changes only the line of its key and keeps every other byte of the file.
+// changes only the line of its key (keeping the file's spelling of the name) and keeps every
+// other byte of the file. Lines end with "\r\n", "\n" or "\r". Files are UTF-8 (a Latin-1 byte
+// reads as its character), or UTF-16LE after a byte-order mark, which a write keeps.
 #pragma once
 
 #include <optional>
@@ -22,8 +24,16 @@ std::string IniGetString(std::string_view text, std::string_view section, std::s
 
 // The value read as an integer: leading blanks, an optional sign, decimal digits or "0x" and hex
 // digits, up to the first other character. Absent or empty gives fallback; no digits gives 0.
+// Like the profile reader's, the number has 32 bits: digits wrap modulo 2^32 and the result is
+// read as signed ("4294967295" gives -1).
 long IniGetInt(std::string_view text, std::string_view section, std::string_view key,
                long fallback);
+
+// The value of key in section as the text holds it, one enclosing pair of quotes removed but its
+// bytes otherwise unchanged and uncut; nullopt when the key (or the section) is absent. For a
+// store whose values must come back byte for byte (paths that are not UTF-8).
+std::optional<std::string> IniGetRaw(std::string_view text, std::string_view section,
+                                     std::string_view key);
 
 // The text with key set to value, or with the key's line removed when value is empty (nullopt).
 // A section, key or value holding a line break is refused: the text comes back unchanged.

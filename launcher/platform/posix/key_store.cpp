@@ -2,6 +2,7 @@
 #include "platform/key_store.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
@@ -41,12 +42,13 @@ bool KeyStoreRead(const std::wstring& keyPath, const std::wstring& name, std::ws
   if (path.empty()) return false;
   std::string text;
   if (!ReadWholeFile(path, text, 16u << 20)) return false;
-  // An absent value and an empty one differ in a registry; a sentinel default tells them apart.
-  const std::string missing("\x01missing\x01");
-  const std::string found = IniGetString(text, WideToUtf8(keyPath), WideToUtf8(name),
-                                               missing, kMaxValueChars + 1);
-  if (found == missing) return false;
-  value = Utf8ToWide(found);
+  // Read as stored, not as text for people: a path that is not UTF-8 must come back byte for
+  // byte, and an absent value must stay apart from an empty one, as in a registry.
+  const std::optional<std::string> found =
+      IniGetRaw(text, WideToUtf8(keyPath), WideToUtf8(name));
+  if (!found) return false;
+  value = Utf8ToWide(*found);
+  if (value.size() > kMaxValueChars) value.resize(kMaxValueChars);
   return true;
 }
 
@@ -58,7 +60,7 @@ bool KeyStoreWrite(const std::wstring& keyPath, const std::wstring& name, const 
   CreateDirs(folder);
   // Quoted, so that blanks at either end and quotes of the value's own survive the read.
   return IniFileSetString(StorePath(), WideToUtf8(keyPath), WideToUtf8(name),
-                                "\"" + WideToUtf8(value) + "\"");
+                          "\"" + PathToUtf8(value) + "\"");
 }
 
 }  // namespace platform

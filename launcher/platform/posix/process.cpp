@@ -39,7 +39,7 @@ std::vector<std::wstring> ProgramArguments(int argc, char** argv) {
 }
 
 std::wstring FindProgram(const std::wstring& name) {
-  const std::string file = WideToUtf8(name);
+  const std::string file = PathToUtf8(name);
   if (file.empty() || file.find('/') != std::string::npos) return std::wstring();
   const char* search = std::getenv("PATH");
   const std::string folders = search != nullptr ? search : "/usr/local/bin:/usr/bin:/bin";
@@ -146,7 +146,8 @@ bool Spawn(const std::vector<std::wstring>& argv, const SpawnOptions& options, P
   }
   std::vector<std::string> args;
   args.reserve(argv.size());
-  for (const auto& arg : argv) args.push_back(WideToUtf8(arg));
+  // Arguments are mostly paths: their bytes go as they are, UTF-8 or not.
+  for (const auto& arg : argv) args.push_back(PathToUtf8(arg));
   std::vector<char*> pointers;
   for (auto& arg : args) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
@@ -165,7 +166,7 @@ bool Spawn(const std::vector<std::wstring>& argv, const SpawnOptions& options, P
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attributes);
   if (!options.workDir.empty())
-    posix_spawn_file_actions_addchdir_np(&actions, WideToUtf8(options.workDir).c_str());
+    posix_spawn_file_actions_addchdir_np(&actions, PathToUtf8(options.workDir).c_str());
   if (options.captureOutput || options.captureErrors)
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   if (options.captureOutput) {
@@ -248,7 +249,7 @@ bool ReadOutput(const Process& process, std::string& out, std::string& err, int 
 
 std::vector<int64_t> FindProcessesByName(const std::wstring& name) {
   std::vector<int64_t> ids;
-  const std::string wanted = WideToUtf8(name);
+  const std::string wanted = PathToUtf8(name);
   DIR* proc = opendir("/proc");
   if (proc == nullptr) return ids;
   while (const dirent* item = readdir(proc)) {

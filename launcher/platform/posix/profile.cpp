@@ -1,6 +1,8 @@
 #include "platform/profile.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <vector>
 
 #include "platform/files.h"
@@ -15,7 +17,7 @@ constexpr uint64_t kMaxIniFileBytes = 16u << 20;
 
 struct Line {
   size_t begin = 0;  // offset of the first byte
-  size_t end = 0;    // offset just past the line's content, before "\r\n" or "\n"
+  size_t end = 0;    // offset just past the line's content, before "\r\n", "\n" or "\r"
   size_t next = 0;   // offset of the next line
 };
 
@@ -23,14 +25,18 @@ struct Line {
 // the first section header is still recognised, and it is kept on write.
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
+// A UTF-16 little-endian file starts with these two bytes; the profile functions read and write
+// such a file in UTF-16, so the engine does too.
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+
+// Lines end with "\r\n", "\n" or, as in files from old Mac editors, "\r" alone.
 std::vector<Line> SplitLines(std::string_view text) {
   std::vector<Line> lines;
   size_t begin = text.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
   while (begin < text.size()) {
-    size_t newline = text.find('\n', begin);
-    const size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
-    size_t end = newline == std::string_view::npos ? text.size() : newline;
-    if (end > begin && text[end - 1] == '\r') --end;
+    const size_t end = std::min(text.find_first_of("\r\n", begin), text.size());
+    size_t next = end;
+    if (next < text.size()) next += text.compare(next, 2, "\r\n") == 0 ? 2 : 1;
     lines.push_back({begin, end, next});
     begin = next;
   }
@@ -77,6 +83,7 @@ std::optional<KeyLine> ParseKeyLine(std::string_view line) {
 
 // Where a section and its key sit in the text.
 struct Location {
+  std::string_view keyName;      // the key's name as the file spells it
   bool sectionFound = false;
   size_t sectionLine = 0;        // index of the header line
   size_t lastKeyLine = 0;        // index of the section's last key line (the header when none)
@@ -104,6 +111,7 @@ Location Locate(std::string_view text, const std::vector<Line>& lines, std::stri
     at.lastKeyLine = i;
     if (!at.keyLine && SameName(parsed->name, key)) {
       at.keyLine = i;
+      at.keyName = parsed->name;
       at.value = parsed->value;
     }
   }
@@ -166,14 +174,108 @@ std::string DecodeValue(std::string_view value, size_t maxChars) {
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
+// The file's own line ending, taken from its first line break ("\n" for a file without one).
 std::string_view LineEnding(std::string_view text) {
-  const size_t newline = text.find('\n');
-  return (newline != std::string_view::npos && newline > 0 && text[newline - 1] == '\r') ? "\r\n"
-                                                                                         : "\n";
+  const size_t at = text.find_first_of("\r\n");
+  if (at == std::string_view::npos || text[at] == '\n') return "\n";
+  return text.compare(at, 2, "\r\n") == 0 ? "\r\n" : "\r";
 }
 
-bool ReadIniText(const std::wstring& path, std::string& text) {
-  return platform::ReadWholeFile(path, text, kMaxIniFileBytes);
+void AppendUtf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// UTF-16LE bytes (after the byte-order mark) as UTF-8; a surrogate without its partner, which
+// stands for no character, becomes U+FFFD, and an odd last byte is dropped.
+std::string Utf16LeToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  const auto unit = [&](size_t i) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i]) |
+                                 (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  };
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    uint32_t code = unit(i);
+    if (code >= 0xD800 && code <= 0xDBFF && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
+        unit(i + 2) <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (code >= 0xD800 && code <= 0xDFFF) {
+      code = 0xFFFD;
+    }
+    AppendUtf8(out, code);
+  }
+  return out;
+}
+
+void AppendUtf16Le(std::string& out, uint32_t code) {
+  const auto put = [&out](uint32_t unit) {
+    out += static_cast<char>(unit & 0xFF);
+    out += static_cast<char>(unit >> 8);
+  };
+  if (code < 0x10000) {
+    put(code);
+    return;
+  }
+  code -= 0x10000;
+  put(0xD800 + (code >> 10));
+  put(0xDC00 + (code & 0x3FF));
+}
+
+// UTF-8 text as UTF-16LE bytes. A byte that starts no valid UTF-8 sequence is the Latin-1
+// character of the same number, as the reader takes it.
+std::string Utf8ToUtf16Le(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = Utf8SequenceLength(text.substr(i));
+    if (length == 0) {
+      AppendUtf16Le(out, static_cast<unsigned char>(text[i++]));
+      continue;
+    }
+    uint32_t code = static_cast<unsigned char>(text[i]);
+    if (length > 1) code &= 0x7Fu >> length;
+    for (size_t k = 1; k < length; ++k)
+      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+    AppendUtf16Le(out, code);
+    i += length;
+  }
+  return out;
+}
+
+// A settings file as text, and how it is stored: UTF-8 (or Latin-1) as the bytes stand, or
+// UTF-16LE after its byte-order mark, which a write keeps.
+struct IniText {
+  std::string text;
+  bool utf16 = false;
+};
+
+bool ReadIniText(const std::wstring& path, IniText& file) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes, kMaxIniFileBytes)) return false;
+  file.utf16 = bytes.starts_with(kUtf16LeBom);
+  file.text = file.utf16 ? Utf16LeToUtf8(std::string_view(bytes).substr(kUtf16LeBom.size()))
+                         : std::move(bytes);
+  return true;
+}
+
+std::string StoredBytes(const IniText& file) {
+  if (!file.utf16) return file.text;
+  return std::string(kUtf16LeBom) + Utf8ToUtf16Le(file.text);
 }
 
 }  // namespace
@@ -195,22 +297,24 @@ long IniGetInt(std::string_view text, std::string_view section, std::string_view
   while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) ++i;
   bool negative = false;
   if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
-  int base = 10;
+  uint32_t base = 10;
   if (i + 1 < value.size() && value[i] == '0' && (value[i + 1] == 'x' || value[i + 1] == 'X')) {
     base = 16;
     i += 2;
   }
-  unsigned long result = 0;
+  // The profile reader keeps a 32-bit number: any run of digits, however long, wraps modulo
+  // 2^32, and the result is that number taken as signed.
+  uint32_t result = 0;
   for (; i < value.size(); ++i) {
     const int c = static_cast<unsigned char>(value[i]);
-    int digit;
-    if (std::isdigit(c)) digit = c - '0';
-    else if (base == 16 && std::isxdigit(c)) digit = std::tolower(c) - 'a' + 10;
+    uint32_t digit;
+    if (std::isdigit(c)) digit = static_cast<uint32_t>(c - '0');
+    else if (base == 16 && std::isxdigit(c)) digit = static_cast<uint32_t>(std::tolower(c) - 'a' + 10);
     else break;
-    result = result * static_cast<unsigned long>(base) + static_cast<unsigned long>(digit);
+    result = result * base + digit;
   }
-  const long magnitude = static_cast<long>(result);
-  return negative ? -magnitude : magnitude;
+  if (negative) result = 0u - result;
+  return static_cast<int32_t>(result);
 }
 
 std::string IniSetString(std::string_view text, std::string_view section, std::string_view key,
@@ -227,7 +331,8 @@ std::string IniSetString(std::string_view text, std::string_view section, std::s
     const Line& line = lines[*at.keyLine];
     out.append(text.substr(0, line.begin));
     if (value) {
-      out.append(key).append("=").append(*value);
+      // The name keeps the file's spelling: the user's "framerate" stays "framerate".
+      out.append(at.keyName).append("=").append(*value);
       out.append(text.substr(line.end, line.next - line.end));  // the line's own ending
       if (line.next == line.end) out.append(eol);
     }
@@ -246,7 +351,7 @@ std::string IniSetString(std::string_view text, std::string_view section, std::s
     return out;
   }
   out.assign(text);
-  if (!lines.empty() && out.back() != '\n') out.append(eol);
+  if (!lines.empty() && lines.back().next == lines.back().end) out.append(eol);
   out.append("[").append(section).append("]").append(eol);
   out.append(keyLine).append(eol);
   return out;
@@ -254,28 +359,48 @@ std::string IniSetString(std::string_view text, std::string_view section, std::s
 
 std::string IniFileGetString(const std::wstring& path, std::string_view section,
                              std::string_view key, std::string_view fallback) {
-  std::string text;
-  if (!ReadIniText(path, text)) text.clear();
-  return IniGetString(text, section, key, fallback);
+  IniText file;
+  if (!ReadIniText(path, file)) file.text.clear();
+  return IniGetString(file.text, section, key, fallback);
 }
 
 long IniFileGetInt(const std::wstring& path, std::string_view section, std::string_view key,
                    long fallback) {
-  std::string text;
-  if (!ReadIniText(path, text)) return fallback;
-  return IniGetInt(text, section, key, fallback);
+  IniText file;
+  if (!ReadIniText(path, file)) return fallback;
+  return IniGetInt(file.text, section, key, fallback);
+}
+
+bool IniFileSetString(const std::wstring& path, std::string_view section, std::string_view key,
+                      const std::optional<std::string>& value, std::string& error) {
+  if (HasLineBreak(section) || HasLineBreak(key) || (value && HasLineBreak(*value))) {
+    error = "a line break cannot be stored";
+    return false;
+  }
+  IniText file;
+  const bool exists = platform::PathExists(path);
+  if (exists && !ReadIniText(path, file)) {
+    error = "the file cannot be read";
+    return false;
+  }
+  if (!exists && !value) return true;
+  std::string updated = IniSetString(file.text, section, key, value);
+  if (exists && updated == file.text) return true;
+  file.text = std::move(updated);
+  return platform::WriteFileAtomic(path, StoredBytes(file), error);
 }
 
 bool IniFileSetString(const std::wstring& path, std::string_view section, std::string_view key,
                       const std::optional<std::string>& value) {
-  if (HasLineBreak(section) || HasLineBreak(key) || (value && HasLineBreak(*value))) return false;
-  std::string text;
-  const bool exists = platform::PathExists(path);
-  if (exists && !ReadIniText(path, text)) return false;
-  if (!exists && !value) return true;
-  const std::string updated = IniSetString(text, section, key, value);
-  if (exists && updated == text) return true;
-  return platform::WriteFileAtomic(path, updated);
+  std::string ignored;
+  return IniFileSetString(path, section, key, value, ignored);
+}
+
+std::optional<std::string> IniGetRaw(std::string_view text, std::string_view section,
+                                     std::string_view key) {
+  const Location at = Locate(text, SplitLines(text), section, key);
+  if (!at.keyLine) return std::nullopt;
+  return std::string(Unquote(at.value));
 }
 
 }  // namespace platform
