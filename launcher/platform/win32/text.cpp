@@ -28,6 +28,12 @@ std::wstring Utf8ToWide(std::string_view text) {
   return out;
 }
 
+// Windows file names are UTF-16 already: the system converter serves for names read from inside
+// files and for paths stored as text alike.
+std::wstring Utf8ToWideReplacing(std::string_view text) { return Utf8ToWide(text); }
+
+std::string PathToUtf8(std::wstring_view path) { return WideToUtf8(path); }
+
 std::wstring NativePath(std::wstring_view slashPath) {
   std::wstring path(slashPath);
   for (wchar_t& unit : path) {
