@@ -10,7 +10,7 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_opengl3_loader.h>
-#include <imgui_impl_sdl.h>
+#include <imgui_impl_sdl2.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -248,16 +248,16 @@ void RenderFrame() {
   io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
   ImGui_ImplSDL2_NewFrame();
   io.ConfigFlags = flags;
-  // The backend reads the pointer from the display's global state, which SDL refreshes late on X
-  // servers that send no raw motion; the window's own motion events are always current.
+  // The backend also queues the pointer from the display's global state, which SDL refreshes late
+  // on X servers that send no raw motion; the window's own motion events are always current, so
+  // their position is queued last and wins.
   if (SDL_GetMouseFocus() == g_window) {
     int x = 0;
     int y = 0;
     SDL_GetMouseState(&x, &y);
-    io.MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+    io.AddMousePosEvent(static_cast<float>(x), static_cast<float>(y));
   }
   g_gamepad.Update((SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS) != 0);
-  Layout.padFaceRightPressed = g_gamepad.FaceRightPressed();
 
   ImGui::NewFrame();
   DrawFrame();
