@@ -48,6 +48,8 @@ bool IsNeutralButtonBorder(Rgb c) {
 // The border of a green button, bright when enabled, dimmer when not.
 bool IsGreenBorder(Rgb c) { return c.r < 80 && c.g > 120 && c.g > c.b + 50; }
 bool IsBrightGreen(Rgb c) { return c.r < 80 && c.g > 220 && c.b < 160; }
+// Small green text, which antialiasing keeps from the full green.
+bool IsGreenText(Rgb c) { return c.r < 80 && c.g > 150 && c.g > c.b + 60; }
 // A child window's border (cyan at low strength, brighter over the globe): the notes box.
 bool IsChildBorder(Rgb c) {
   return c.r < 40 && c.g > 50 && c.g < 135 && c.b > 60 && c.b < 150 && c.b > c.g;
@@ -203,19 +205,23 @@ TEST_F(PanelWindowDrivenTest, InstallTypedInAbortedDuringTheCopyThenRunToTheEnd)
   ASSERT_TRUE(image.has_value());
   const auto browse = OutlinedBoxes(*image, IsNeutralButtonBorder, 40);
   ASSERT_EQ(browse.size(), 4u);
+  // The green action button, once it is enabled: BEGIN INSTALL with all four fields holding a
+  // path and no job running, INSTALL AGAIN after an install (ABORT INSTALL is not green).
+  std::vector<Box> start;
+  auto startEnabled = [&] {
+    const auto shot = window.Grab();
+    if (!shot) return false;
+    start = OutlinedBoxes(*shot, IsGreenBorder, 60);
+    return start.size() == 1 &&
+           shot->Count(start[0].x0, start[0].y0, start[0].x1, start[0].y0 + 1, IsBrightGreen) > 40;
+  };
   const char* typed[] = {"disc1.iso", "disc2.iso", "tu00000005_00000000"};
   for (int row = 0; row < 3; ++row) {
     window.Click(kPanelLeft + 100, browse[static_cast<size_t>(row)].CentreY());
     window.Type((discs / typed[row]).string());
   }
   window.Click(browse[3].CentreX(), browse[3].CentreY());
-  window.Pause(1.0);
-
-  image = window.Grab();
-  ASSERT_TRUE(image.has_value());
-  const auto start = OutlinedBoxes(*image, IsGreenBorder, 60);
-  ASSERT_EQ(start.size(), 1u);
-  EXPECT_GT(image->Count(start[0].x0, start[0].y0, start[0].x1, start[0].y0 + 1, IsBrightGreen), 40)
+  ASSERT_TRUE(test::WaitUntil(startEnabled, std::chrono::seconds(30)))
       << "BEGIN INSTALL is enabled once all four fields hold a path";
 
   // ABORT INSTALL comes a moment after BEGIN INSTALL, on the same button: the cancel is seen at
@@ -230,13 +236,21 @@ TEST_F(PanelWindowDrivenTest, InstallTypedInAbortedDuringTheCopyThenRunToTheEnd)
     EXPECT_FALSE(item.is_regular_file()) << item.path() << " left behind";
   }
 
-  // The fields keep their text: the same button starts the install again.
-  window.Pause(1.0);
+  // The fields keep their text: the same button starts the install again once the aborted job
+  // has ended.
+  ASSERT_TRUE(test::WaitUntil(startEnabled, std::chrono::seconds(30)));
   window.Click(start[0].CentreX(), start[0].CentreY());
-  ASSERT_TRUE(test::WaitUntil([&] { return fs::exists(installDir / "version.txt"); },
-                              std::chrono::seconds(180)))
-      << "the install did not finish";
-  window.Pause(1.0);
+  // Closing the window during an install cancels it, so the window is closed only once the
+  // launcher has taken in the install's end: the footer then names the install in green instead
+  // of "NONE" in amber.
+  ASSERT_TRUE(test::WaitUntil(
+      [&] {
+        const auto shot = window.Grab();
+        return shot && shot->Count(405, 630, 900, 656, IsGreenText) > 60;
+      },
+      std::chrono::seconds(240)))
+      << "the install did not finish"
+      << (fs::exists(installDir / "version.txt") ? " (version.txt is there)" : "");
   window.Click(kCloseX, kCloseY);
   int code = -1;
   ASSERT_TRUE(window.WaitForExit(30000, code));
