@@ -30,6 +30,7 @@
 #include "screens/path_field.h"
 #include "screens/screens.h"
 #include "settings/launcher_prefs_ui.h"
+#include "shell/double_click.h"
 #include "shell/emblem.h"
 #include "shell/fonts_theme.h"
 #include "shell/gamepad.h"
@@ -50,6 +51,7 @@ constexpr float kClear[3] = {2 / 255.0f, 5 / 255.0f, 9 / 255.0f};
 
 SDL_Window* g_window = nullptr;
 Gamepad g_gamepad;
+DoubleClickTime g_doubleClick;
 // The controller subsystem was started by the launcher (and is its to stop).
 bool g_padSubsystemOurs = false;
 // ReleaseGamepad stopped that subsystem.
@@ -258,6 +260,7 @@ void RenderFrame() {
     io.AddMousePosEvent(static_cast<float>(x), static_cast<float>(y));
   }
   g_gamepad.Update((SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS) != 0);
+  g_doubleClick.BeforeNewFrame(io);
 
   ImGui::NewFrame();
   DrawFrame();
