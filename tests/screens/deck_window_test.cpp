@@ -113,13 +113,10 @@ int LabelInputAmber(const test::LauncherWindow& launcher, int slot) {
                       [](Rgb c) { return c.r > 200 && c.g > 140 && c.g < 210 && c.b < 60; });
 }
 
-// Starts relabelling a slot with a double-click and waits until its input has the keys, with the
-// old label selected so that typing replaces it. ImGui queues the clicks, so none is lost on slow
-// frames, but it times a double-click between the frames that take in the two presses: a machine
-// so busy that two frames take longer than its 0.3 s splits them, as it would for a person, who
-// then double-clicks again. The input takes the keys a few frames after it shows; until then
-// "select all" goes nowhere, so it is pressed again until the selection shows. Returns what went
-// wrong, or an empty text.
+// Starts relabelling a slot with one double-click and waits until its input has the keys, with the
+// old label selected so that typing replaces it. The input takes the keys a few frames after it
+// shows; until then "select all" goes nowhere, so it is pressed again until the selection shows.
+// Returns what went wrong, or an empty text.
 std::string StartRenaming(test::LauncherWindow& launcher, int slot) {
   int amber = 0;
   auto inputShows = [&] {
@@ -135,13 +132,9 @@ std::string StartRenaming(test::LauncherWindow& launcher, int slot) {
     }) : 0;
     return selection > 100;
   };
-  bool shown = false;
-  for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-    launcher.DoubleClick(kSlotX, SlotY(slot));
-    shown = test::WaitUntil(inputShows, std::chrono::seconds(5));
-  }
-  if (!shown) {
-    return "no label input after 3 double-clicks (" + std::to_string(amber) + " amber pixels)";
+  launcher.DoubleClick(kSlotX, SlotY(slot));
+  if (!test::WaitUntil(inputShows, std::chrono::seconds(10))) {
+    return "no label input after a double-click (" + std::to_string(amber) + " amber pixels)";
   }
   const bool selected = test::WaitUntil(
       [&] {
