@@ -156,7 +156,7 @@ void DrawLabelInput(int slot, ImVec2 pos, float width) {
     if (enter && g_deck.editMode) g_deck.editMode = false;
   }
   // Escape on a slot marked for relabelling whose input never took the keys: drop every edit.
-  if (g_deck.editingSlot == slot && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), true)) {
+  if (g_deck.editingSlot == slot && ImGui::IsKeyPressed(ImGuiKey_Escape, true)) {
     LoadLauncherPreferences();
     g_deck.editingSlot = -1;
   }

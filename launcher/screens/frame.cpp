@@ -344,7 +344,8 @@ void DrawBackLink() {
   ImGui::SetCursorScreenPos(ImVec2(x, y));
   const bool clicked = ImGui::InvisibleButton("##back", ImVec2(w + Px(12), font->FontSize + 2));
   const bool hovered = ImGui::IsItemHovered();
-  const bool pad = Layout.padFaceRightPressed && !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopup);
+  const bool pad = ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false) &&
+                   !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopup);
   const Color color = hovered ? ColAmber : ColCyan;
   const float m = y + font->FontSize / 2;
   ImDrawList* list = ImGui::GetWindowDrawList();
@@ -374,7 +375,7 @@ void DrawPanelHost(ImVec2 min, ImVec2 max) {
   ImGui::SetCursorScreenPos(ImVec2(min.x + Px(18), min.y + Px(14)));
   ImGui::PushStyleColor(ImGuiCol_ChildBg, 0u);
   const ImVec2 size(max.x - min.x - Px(36), max.y - min.y - Px(28));
-  if (ImGui::BeginChild("##panel", size, false, ImGuiWindowFlags_NavFlattened)) {
+  if (ImGui::BeginChild("##panel", size, ImGuiChildFlags_None, ImGuiWindowFlags_NavFlattened)) {
     DrawBackLink();
     DrawPanel();
   }
@@ -397,7 +398,7 @@ void DrawConsoleLines(float x0, float width, float top, float bottom) {
   ImGui::SetCursorScreenPos(ImVec2(x0, top));
   ImGui::PushFont(State.FontConsole);
   ImGui::PushStyleColor(ImGuiCol_ChildBg, 0u);
-  if (ImGui::BeginChild("##log", ImVec2(width, bottom - top), false)) {
+  if (ImGui::BeginChild("##log", ImVec2(width, bottom - top), ImGuiChildFlags_None)) {
     // A console that was showing its end keeps showing it, also when a wrapped line or the
     // scroll bar's arrival makes the content taller after the jump to the end.
     const bool following = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0f;

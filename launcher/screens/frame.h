@@ -13,7 +13,6 @@ struct FrameLayout {
   ImVec2 viewMax;
   float titleRight = 0;      // header items never reach left of this
   bool headerShowsSteam = false;  // the header's uplink button offers "ADD TO STEAM"
-  bool padFaceRightPressed = false;  // the gamepad's right face button went down this frame
 };
 
 extern FrameLayout Layout;

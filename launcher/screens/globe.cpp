@@ -184,10 +184,10 @@ void HoldGlobe(ImVec2 min, ImVec2 max) {
   // Only a mouse can turn the globe, so keyboard and gamepad navigation pass it by instead of
   // framing the whole view.
   ImGui::PushItemFlag(ImGuiItemFlags_NoNav | ImGuiItemFlags_NoNavDefaultFocus, true);
+  // The Steam pill, placed later over the globe, still takes its clicks.
+  ImGui::SetNextItemAllowOverlap();
   ImGui::InvisibleButton("##globe", ImVec2(max.x - min.x, max.y - min.y));
   ImGui::PopItemFlag();
-  // The Steam pill, placed later over the globe, still takes its clicks.
-  ImGui::SetItemAllowOverlap();
   g_view.dragging = ImGui::IsItemActive();
   if (g_view.dragging) {
     const ImVec2 delta = ImGui::GetIO().MouseDelta;

@@ -30,7 +30,8 @@ GameLogView g_log;
 void DrawLogText() {
   ImGui::PushFont(State.FontHud);
   const float height = ImGui::GetContentRegionAvail().y - Px(44);
-  if (ImGui::BeginChild("log", ImVec2(0, height), true, ImGuiWindowFlags_HorizontalScrollbar)) {
+  if (ImGui::BeginChild("log", ImVec2(0, height), ImGuiChildFlags_Border,
+                        ImGuiWindowFlags_HorizontalScrollbar)) {
     if (!g_log.text.empty()) {
       ImGui::TextUnformatted(g_log.text.data(), g_log.text.data() + g_log.text.size());
       if (g_log.text.size() != g_log.shownLength) {

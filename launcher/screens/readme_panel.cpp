@@ -81,7 +81,7 @@ void DrawSection(const ReadmeSection& section) {
 void DrawReadmePanel() {
   PanelHeading("README", "SETTING UP THE GAME // THE FULL README IS ONLINE");
   const float height = ImGui::GetContentRegionAvail().y - Px(40);
-  if (ImGui::BeginChild("##readme", ImVec2(0, height), false)) {
+  if (ImGui::BeginChild("##readme", ImVec2(0, height), ImGuiChildFlags_None)) {
     ImGui::Spacing();
     bool first = true;
     for (const ReadmeSection& section : kReadme) {

@@ -24,7 +24,7 @@ std::string InstalledSubtitle() { return std::string("INSTALLED v") + core::kBui
 void DrawNotes(const core::Release& release) {
   ImGui::PushFont(State.FontHud);
   const float height = ImGui::GetContentRegionAvail().y - Px(kBelowNotes);
-  ImGui::BeginChild("notes", ImVec2(0.0f, height), true);
+  ImGui::BeginChild("notes", ImVec2(0.0f, height), ImGuiChildFlags_Border);
   ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(release.notes.empty() ? "(no release notes)" : release.notes.c_str());
   ImGui::PopTextWrapPos();

@@ -2,7 +2,10 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "platform/fonts.h"
+#include "shell/font_scale.h"
 #include "shell/launcher_state.h"
 
 namespace ui {
@@ -42,9 +45,14 @@ ImFont* LoadFont(const FontRole& role) {
   config.OversampleH = 2;
   const std::string file = FontFileFor(role);
   if (!file.empty()) {
-    if (ImFont* font = io.Fonts->AddFontFromFileTTF(file.c_str(), pixels, &config, kGlyphRanges)) {
+    // Laid out larger and drawn at the asked size, so that a fractional size stays what it is.
+    const int factor = std::max(FontLayoutFactor(pixels), 1);
+    config.RasterizerDensity = 1.0f / static_cast<float>(factor);
+    if (ImFont* font = io.Fonts->AddFontFromFileTTF(
+            file.c_str(), pixels * static_cast<float>(factor), &config, kGlyphRanges)) {
       return font;
     }
+    config.RasterizerDensity = 1.0f;
   }
   config.SizePixels = pixels;
   return io.Fonts->AddFontDefault(&config);
@@ -53,6 +61,7 @@ ImFont* LoadFont(const FontRole& role) {
 void BuildFonts() {
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
+  UseFractionalFontSizes(*io.Fonts);
   State.FontBody = LoadFont(kBody);
   State.FontHeading = LoadFont(kHeading);
   State.FontLabel = LoadFont(kLabel);

@@ -1,4 +1,4 @@
-// The first connected game controller, fed into ImGui's gamepad navigation.
+// The first connected game controller, fed into ImGui's gamepad keys for its navigation.
 #pragma once
 
 typedef struct _SDL_GameController SDL_GameController;
@@ -7,18 +7,15 @@ namespace ui {
 
 class Gamepad {
  public:
-  // Once per frame after the platform backend's frame start: follows connection (closes a
-  // pad that went away, opens the first one found) and writes the navigation inputs; all of them
-  // read as released while the launcher does not have the focus.
+  // Once per frame after the platform backend's frame start: follows connection (closes a pad that
+  // went away, opens the first one found) and queues every gamepad key's state as ImGui input
+  // events; all of them read as released while the launcher does not have the focus or no pad is
+  // open.
   void Update(bool focused);
-  // The right face button went down this frame (no repeat).
-  bool FaceRightPressed() const { return faceRightPressed_; }
   void Close();
 
  private:
   SDL_GameController* pad_ = nullptr;
-  bool faceRightHeld_ = false;
-  bool faceRightPressed_ = false;
 };
 
 // A stick axis value (-32768..32767) as the strength of a push towards its negative or positive

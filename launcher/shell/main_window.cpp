@@ -11,7 +11,7 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_opengl3_loader.h>
-#include <imgui_impl_sdl.h>
+#include <imgui_impl_sdl2.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +32,7 @@
 #include "screens/path_field.h"
 #include "screens/screens.h"
 #include "settings/launcher_prefs_ui.h"
+#include "shell/double_click.h"
 #include "shell/emblem.h"
 #include "shell/fonts_theme.h"
 #include "shell/gamepad.h"
@@ -54,6 +55,7 @@ constexpr float kClear[3] = {2 / 255.0f, 5 / 255.0f, 9 / 255.0f};
 
 SDL_Window* g_window = nullptr;
 Gamepad g_gamepad;
+DoubleClickTime g_doubleClick;
 // The controller subsystem was started by the launcher (and is its to stop).
 bool g_padSubsystemOurs = false;
 // ReleaseGamepad stopped that subsystem.
@@ -252,16 +254,17 @@ void RenderFrame() {
   io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
   ImGui_ImplSDL2_NewFrame();
   io.ConfigFlags = flags;
-  // The backend reads the pointer from the display's global state, which SDL refreshes late on X
-  // servers that send no raw motion; the window's own motion events are always current.
+  // The backend also queues the pointer from the display's global state, which SDL refreshes late
+  // on X servers that send no raw motion; the window's own motion events are always current, so
+  // their position is queued last and wins.
   if (SDL_GetMouseFocus() == g_window) {
     int x = 0;
     int y = 0;
     SDL_GetMouseState(&x, &y);
-    io.MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+    io.AddMousePosEvent(static_cast<float>(x), static_cast<float>(y));
   }
   g_gamepad.Update((SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS) != 0);
-  Layout.padFaceRightPressed = g_gamepad.FaceRightPressed();
+  g_doubleClick.BeforeNewFrame(io);
 
   ImGui::NewFrame();
   DrawFrame();

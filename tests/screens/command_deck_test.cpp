@@ -48,7 +48,6 @@ class CommandDeckTest : public ::testing::Test {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.DisplaySize = ImVec2(kWidth, kHeight);
-    for (int key = 0; key < ImGuiKey_COUNT; ++key) io.KeyMap[key] = key;
     ui::State.ui_scale = 1;
     ui::BuildFonts();
     ui::ApplyTheme();
@@ -85,23 +84,27 @@ class CommandDeckTest : public ::testing::Test {
   }
 
   void MoveTo(ImVec2 point) {
-    ImGui::GetIO().MousePos = point;
+    ImGui::GetIO().AddMousePosEvent(point.x, point.y);
     Frames(1);
+  }
+
+  static void Button(bool down) {
+    ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Left, down);
   }
 
   void Click(ImVec2 point) {
     MoveTo(point);
-    ImGui::GetIO().MouseDown[0] = true;
+    Button(true);
     Frames(1);
-    ImGui::GetIO().MouseDown[0] = false;
+    Button(false);
     Frames(1);
   }
 
   void DoubleClick(ImVec2 point) {
     Click(point);
-    ImGui::GetIO().MouseDown[0] = true;
+    Button(true);
     Frames(1);
-    ImGui::GetIO().MouseDown[0] = false;
+    Button(false);
     // The button lets go of the pointer a frame later, and the input takes the keys the frame
     // after it asked for them.
     Frames(3);
@@ -113,9 +116,9 @@ class CommandDeckTest : public ::testing::Test {
   }
 
   void Press(ImGuiKey key) {
-    ImGui::GetIO().KeysDown[key] = true;
+    ImGui::GetIO().AddKeyEvent(key, true);
     Frames(1);
-    ImGui::GetIO().KeysDown[key] = false;
+    ImGui::GetIO().AddKeyEvent(key, false);
     Frames(1);
   }
 
@@ -217,12 +220,14 @@ TEST_F(CommandDeckTest, EscapeWhileTypingPutsTheOldLabelBack) {
 TEST_F(CommandDeckTest, EscapeBeforeTheInputTakesTheKeysReloadsEveryLabel) {
   core::SetSlotLabel(ui::slot_labels[0], "UNSAVED");
   Click(SlotCentre(2));
-  ImGui::GetIO().MouseDown[0] = true;
+  Button(true);
   Frames(1);  // the double-click: slot 03 is marked for relabelling
-  ImGui::GetIO().MouseDown[0] = false;
-  ImGui::GetIO().KeysDown[ImGuiKey_Escape] = true;
+  // ImGui takes a key after a button change only in the next frame, so the key goes first to
+  // arrive in the same frame as the release.
+  ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, true);
+  Button(false);
   Frames(1);  // the button still holds the pointer, so the input has not taken the keys
-  ImGui::GetIO().KeysDown[ImGuiKey_Escape] = false;
+  ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, false);
   Frames(2);
   EXPECT_EQ(Label(0), "LAUNCH GAME");
   EXPECT_FALSE(ImGui::IsAnyItemActive()) << "no slot is marked any more";

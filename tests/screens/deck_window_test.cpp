@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -104,37 +106,38 @@ TEST_F(DeckWindowTest, HomeScreenShotsPutTheDeckWhereItsGeometrySays) {
   }
 }
 
-// Starts relabelling a slot with a double-click and waits until its input has the keys, with the
-// old label selected so that typing replaces it. ImGui sees two clicks as a double-click only when
-// a frame without the button lies between them within 0.3 s, which frames slowed by a loaded
-// machine can prevent: the double-click is then tried again until the amber input shows. The input
-// takes the keys a few frames later; until then "select all" goes nowhere and is tried again.
+// Amber pixels where a slot's label input shows: 236 - 46 wide from x = 44, one below the slot's
+// middle.
+int LabelInputAmber(const test::LauncherWindow& launcher, int slot) {
+  const auto image = launcher.Grab();
+  if (!image) return 0;
+  return image->Count(44, SlotY(slot), 234, SlotY(slot) + 26,
+                      [](Rgb c) { return c.r > 200 && c.g > 140 && c.g < 210 && c.b < 60; });
+}
+
+// Starts relabelling a slot with one double-click and waits until its input has the keys, with the
+// old label selected so that typing replaces it. The input takes the keys a few frames after it
+// shows; until then "select all" goes nowhere, so it is pressed again until the selection shows.
 // Returns what went wrong, or an empty text.
 std::string StartRenaming(test::LauncherWindow& launcher, int slot) {
-  auto count = [&](int top, int bottom, const std::function<bool(Rgb)>& accept) {
-    const auto image = launcher.Grab();
-    // The input is 236 - 46 wide from x = 44, one below the slot's middle.
-    return image ? image->Count(44, SlotY(slot) + top, 234, SlotY(slot) + bottom, accept) : 0;
-  };
   int amber = 0;
   auto inputShows = [&] {
-    amber = count(0, 26, [](Rgb c) { return c.r > 200 && c.g > 140 && c.g < 210 && c.b < 60; });
+    amber = LabelInputAmber(launcher, slot);
     return amber > 150;
   };
   // The selection's cyan under the amber text.
   int selection = 0;
   auto labelSelected = [&] {
-    selection = count(3, 21, [](Rgb c) {
+    const auto image = launcher.Grab();
+    selection = image ? image->Count(44, SlotY(slot) + 3, 234, SlotY(slot) + 21, [](Rgb c) {
       return c.r < 30 && c.g > 55 && c.g < 110 && c.b > 70 && c.b < 130;
-    });
+    }) : 0;
     return selection > 100;
   };
-  bool shown = false;
-  for (int attempt = 0; attempt < 6 && !shown; ++attempt) {
-    launcher.DoubleClick(kSlotX, SlotY(slot));
-    shown = test::WaitUntil(inputShows, std::chrono::seconds(3));
+  launcher.DoubleClick(kSlotX, SlotY(slot));
+  if (!test::WaitUntil(inputShows, std::chrono::seconds(10))) {
+    return "no label input after a double-click (" + std::to_string(amber) + " amber pixels)";
   }
-  if (!shown) return "no label input after 6 double-clicks (" + std::to_string(amber) + " amber pixels)";
   const bool selected = test::WaitUntil(
       [&] {
         launcher.Key("ctrl+a");
@@ -178,13 +181,24 @@ TEST_F(DeckWindowTest, SlotsDispatchAndLabelsAreRenamedRestoredAndReset) {
   })) << LauncherIni();
 
   // Escape while typing puts the stored name back and leaves the input: the keys typed after
-  // it go nowhere.
+  // it go nowhere. Slot 04 is clicked after them: once it is the active slot, the launcher has
+  // taken in the keys before the click.
   ASSERT_EQ(StartRenaming(launcher, 1), "");
   launcher.Type("zzz");
   launcher.Key("Escape");
+  EXPECT_TRUE(test::WaitUntil([&] { return LabelInputAmber(launcher, 1) < 20; },
+                              std::chrono::seconds(10)))
+      << "Escape left the label input open";
   launcher.Type("qq");
   launcher.Key("Return");
-  launcher.Pause(0.5);
+  launcher.Click(kSlotX, SlotY(3));
+  launcher.MoveTo(600, 200);
+  EXPECT_TRUE(test::WaitUntil(
+      [&] {
+        const auto shot = launcher.Grab();
+        return shot && GreenTopEdge(*shot, 3) > 150;
+      },
+      std::chrono::seconds(10)));
   EXPECT_NE(LauncherIni().find("Slot2=HANGAR\n"), std::string::npos) << LauncherIni();
 
   // "RESET DEFAULTS", right-aligned to the deck's inner edge below the lower rule.
@@ -223,11 +237,16 @@ TEST_F(DeckWindowTest, LaunchGameWaitsForTheRunningJobThenStartsTheGameAndCloses
   EXPECT_FALSE(fs::exists(started)) << "the game started while the verify job ran";
   ASSERT_TRUE(launcher.Running());
 
-  // The job reads the pipe to its end and finishes.
+  // The job reads the pipe to its end and finishes. Opening the pipe for writing wakes the job,
+  // which may read and close it before the byte is written: the write may then fail with EPIPE,
+  // which must not end the test with SIGPIPE (the job has ended either way).
   const int pipe = open(image.c_str(), O_WRONLY | O_NONBLOCK);
   ASSERT_GE(pipe, 0) << "the verify job is not reading the image";
-  ASSERT_EQ(write(pipe, "x", 1), 1);
+  const auto previous = signal(SIGPIPE, SIG_IGN);
+  const ssize_t written = write(pipe, "x", 1);
+  EXPECT_TRUE(written == 1 || errno == EPIPE) << "writing to the image failed";
   close(pipe);
+  signal(SIGPIPE, previous);
   launcher.Pause(1.0);
 
   launcher.Click(kSlotX, SlotY(0));

@@ -48,6 +48,8 @@ bool IsNeutralButtonBorder(Rgb c) {
 // The border of a green button, bright when enabled, dimmer when not.
 bool IsGreenBorder(Rgb c) { return c.r < 80 && c.g > 120 && c.g > c.b + 50; }
 bool IsBrightGreen(Rgb c) { return c.r < 80 && c.g > 220 && c.b < 160; }
+// Small green text, which antialiasing keeps from the full green.
+bool IsGreenText(Rgb c) { return c.r < 80 && c.g > 150 && c.g > c.b + 60; }
 // A child window's border (cyan at low strength, brighter over the globe): the notes box.
 bool IsChildBorder(Rgb c) {
   return c.r < 40 && c.g > 50 && c.g < 135 && c.b > 60 && c.b < 150 && c.b > c.g;
@@ -203,40 +205,87 @@ TEST_F(PanelWindowDrivenTest, InstallTypedInAbortedDuringTheCopyThenRunToTheEnd)
   ASSERT_TRUE(image.has_value());
   const auto browse = OutlinedBoxes(*image, IsNeutralButtonBorder, 40);
   ASSERT_EQ(browse.size(), 4u);
+  // The green action button, once it is enabled: BEGIN INSTALL with all four fields holding a
+  // path and no job running, INSTALL AGAIN after an install (ABORT INSTALL is not green).
+  std::vector<Box> start;
+  auto startEnabled = [&] {
+    const auto shot = window.Grab();
+    if (!shot) return false;
+    start = OutlinedBoxes(*shot, IsGreenBorder, 60);
+    return start.size() == 1 &&
+           shot->Count(start[0].x0, start[0].y0, start[0].x1, start[0].y0 + 1, IsBrightGreen) > 40;
+  };
+  // The right end of the install folder's text: the picked folder is shorter than the default
+  // one (".../home/Games/VantrelRecomp").
+  auto folderTextEnd = [&] {
+    const auto shot = window.Grab();
+    int end = 0;
+    if (!shot) return end;
+    const int y = browse[3].CentreY();
+    for (int x = kPanelLeft; x < browse[3].x0 - 8; ++x) {
+      if (shot->Count(x, y - 7, x + 1, y + 7, IsBrightText) > 0) end = x;
+    }
+    return end;
+  };
+  const int defaultFolderEnd = folderTextEnd();
   const char* typed[] = {"disc1.iso", "disc2.iso", "tu00000005_00000000"};
   for (int row = 0; row < 3; ++row) {
     window.Click(kPanelLeft + 100, browse[static_cast<size_t>(row)].CentreY());
     window.Type((discs / typed[row]).string());
   }
   window.Click(browse[3].CentreX(), browse[3].CentreY());
-  window.Pause(1.0);
-
-  image = window.Grab();
-  ASSERT_TRUE(image.has_value());
-  const auto start = OutlinedBoxes(*image, IsGreenBorder, 60);
-  ASSERT_EQ(start.size(), 1u);
-  EXPECT_GT(image->Count(start[0].x0, start[0].y0, start[0].x1, start[0].y0 + 1, IsBrightGreen), 40)
+  ASSERT_TRUE(test::WaitUntil([&] { return folderTextEnd() < defaultFolderEnd - 20; },
+                              std::chrono::seconds(30)))
+      << "the picked folder never showed";
+  ASSERT_TRUE(test::WaitUntil(startEnabled, std::chrono::seconds(30)))
       << "BEGIN INSTALL is enabled once all four fields hold a path";
 
   // ABORT INSTALL comes a moment after BEGIN INSTALL, on the same button: the cancel is seen at
   // the latest by the copy's first file, and tens of thousands of files keep the install from
-  // ending before the click arrives even on an idle machine.
+  // ending before the click arrives even on an idle machine. The aborted install has ended once
+  // the status line has changed and BEGIN INSTALL is enabled again.
+  auto statusLine = [&] {
+    std::vector<Rgb> strip;
+    if (const auto shot = window.Grab()) {
+      for (int y = 512; y < 530; ++y)
+        for (int x = kPanelLeft; x < 900; ++x) strip.push_back(shot->At(x, y));
+    }
+    return strip;
+  };
+  auto sameStrip = [](const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b) return false;
+    }
+    return true;
+  };
+  const std::vector<Rgb> statusBefore = statusLine();
   window.ClickTwice(start[0].CentreX(), start[0].CentreY(), 0.35);
-  ASSERT_TRUE(test::WaitUntil([&] { return !fs::exists(games); }, std::chrono::seconds(120)))
-      << "the aborted install left its folder behind"
-      << (fs::exists(installDir / "version.txt") ? " (it ran to its end)" : "");
+  ASSERT_TRUE(test::WaitUntil(
+      [&] { return !sameStrip(statusLine(), statusBefore) && startEnabled(); },
+      std::chrono::seconds(180)))
+      << "the install did not start and end";
+  EXPECT_FALSE(fs::exists(games)) << "the aborted install left its folder behind"
+                                  << (fs::exists(installDir / "version.txt") ? " (it ran to its end)"
+                                                                             : "");
   std::error_code ec;
   for (const auto& item : fs::recursive_directory_iterator(root_.path() / "tmp", ec)) {
     EXPECT_FALSE(item.is_regular_file()) << item.path() << " left behind";
   }
 
   // The fields keep their text: the same button starts the install again.
-  window.Pause(1.0);
   window.Click(start[0].CentreX(), start[0].CentreY());
-  ASSERT_TRUE(test::WaitUntil([&] { return fs::exists(installDir / "version.txt"); },
-                              std::chrono::seconds(180)))
-      << "the install did not finish";
-  window.Pause(1.0);
+  // Closing the window during an install cancels it, so the window is closed only once the
+  // launcher has taken in the install's end: the footer then names the install in green instead
+  // of "NONE" in amber.
+  ASSERT_TRUE(test::WaitUntil(
+      [&] {
+        const auto shot = window.Grab();
+        return shot && shot->Count(405, 630, 900, 656, IsGreenText) > 60;
+      },
+      std::chrono::seconds(240)))
+      << "the install did not finish"
+      << (fs::exists(installDir / "version.txt") ? " (version.txt is there)" : "");
   window.Click(kCloseX, kCloseY);
   int code = -1;
   ASSERT_TRUE(window.WaitForExit(30000, code));

@@ -102,8 +102,8 @@ class SelectorRows : public SettingsUi {
   // One frame; returns the rectangle of the frame-rate combo when its list is closed.
   void Frame(ImVec2 mouse, bool down) {
     ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = mouse;
-    io.MouseDown[0] = down;
+    io.AddMousePosEvent(mouse.x, mouse.y);
+    io.AddMouseButtonEvent(ImGuiMouseButton_Left, down);
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(500, 400));
@@ -159,6 +159,10 @@ TEST_F(SelectorRows, HelpShowsOnlyForRowsThatHaveIt) {
 }
 
 TEST_F(SelectorRows, PickingFromTheListWritesTheChoice) {
+  // ImGui gives the keyboard focus to a new window's first item in the frame after the window
+  // appears, and a click on that item in that very frame counts as a key press: a person's first
+  // click comes later.
+  Frame(ImVec2(-1, -1), false);
   Frame(ImVec2(-1, -1), false);
   Click(rateCombo.GetCenter());  // opens the list
   Frame(rateCombo.GetCenter(), false);

@@ -225,11 +225,12 @@ void LauncherWindow::ClickTwice(int x, int y, double gapSeconds) {
   Xdotool({"click", "1", "sleep", std::to_string(gapSeconds), "click", "1", "sleep", "0.6"});
 }
 
-// The two presses are far enough apart to fall into different frames of a slow renderer, and
-// close enough for ImGui's double-click time.
+// Two quick clicks as a hand makes them: each press held 40 ms, the second press 120 ms after the
+// first.
 void LauncherWindow::DoubleClick(int x, int y) {
   MoveTo(x, y);
-  Xdotool({"click", "--repeat", "2", "--delay", "140", "1", "sleep", "0.6"});
+  Xdotool({"mousedown", "1", "sleep", "0.04", "mouseup", "1", "sleep", "0.08", "mousedown", "1",
+           "sleep", "0.04", "mouseup", "1", "sleep", "0.6"});
 }
 
 void LauncherWindow::Drag(int fromX, int fromY, int toX, int toY) {
@@ -246,16 +247,12 @@ void LauncherWindow::Drag(int fromX, int fromY, int toX, int toY) {
   Xdotool(args);
 }
 
-void LauncherWindow::Type(const std::string& text) {
-  Xdotool({"type", "--delay", "60", text});
-  Pause(0.4);
-}
+// One character every 60 ms, each key held for half of that.
+void LauncherWindow::Type(const std::string& text) { Xdotool({"type", "--delay", "60", text}); }
 
-// The key is held for a while: ImGui's SDL backend reads a key as the state that the frame's
-// events leave behind, so a press and release inside one slow frame would never be seen.
+// A tap: ImGui queues key events, so a press and release that fall into one frame both count.
 void LauncherWindow::Key(const std::string& keys) {
-  Xdotool({"keydown", keys, "sleep", "0.3", "keyup", keys});
-  Pause(0.4);
+  Xdotool({"keydown", keys, "sleep", "0.03", "keyup", keys});
 }
 
 void LauncherWindow::Pause(double seconds) {

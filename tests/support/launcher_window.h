@@ -63,8 +63,9 @@ class LauncherWindow {
   void DoubleClick(int x, int y);
   void Drag(int fromX, int fromY, int toX, int toY);
 
-  // Keyboard input to the focused window: text as typed, keys by X keysym name ("Return",
-  // "Escape", "ctrl+a"), each held long enough for a slow frame to see it.
+  // Keyboard input to the focused window, at a person's pace: text as typed, keys by X keysym
+  // name ("Return", "Escape", "ctrl+a") as a tap of about 30 ms. Neither waits for the launcher
+  // to act on the keys: a test waits for what they should change.
   void Type(const std::string& text);
   void Key(const std::string& keys);
 

@@ -1,0 +1,8 @@
+// The project's build choices for Dear ImGui (its IMGUI_USER_CONFIG): read by ImGui's own sources
+// and by every file that includes imgui.h, so that all of them see the same declarations.
+#pragma once
+
+// Only the current API: a call that a later ImGui drops fails to build here instead of on the
+// next upgrade. This also leaves out the legacy key arrays (io.KeyMap, io.KeysDown, io.NavInputs):
+// input goes through ImGui's event queue only.
+#define IMGUI_DISABLE_OBSOLETE_FUNCTIONS
