@@ -1,0 +1,111 @@
+// The gamepad fed into ImGui's gamepad keys, driven through one of SDL's virtual game controllers:
+// buttons and sticks in, ImGui's key state out.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "shell/gamepad.h"
+
+namespace ui {
+namespace {
+
+class GamepadKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    device_ = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device_, 0) << SDL_GetError();
+    stick_ = SDL_JoystickOpen(device_);
+    ASSERT_NE(stick_, nullptr) << SDL_GetError();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(400, 300);
+    io.DeltaTime = 1.0f / 60;
+    io.Fonts->Build();
+    Frame(true);  // opens the pad
+  }
+  void TearDown() override {
+    pad_.Close();
+    ImGui::DestroyContext();
+    if (stick_ != nullptr) SDL_JoystickClose(stick_);
+    if (device_ >= 0) SDL_JoystickDetachVirtual(device_);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  }
+
+  // One frame with the pad read as the launcher reads it.
+  void Frame(bool focused) {
+    pad_.Update(focused);
+    ImGui::NewFrame();
+    ImGui::EndFrame();
+  }
+
+  static float Analog(ImGuiKey key) { return ImGui::GetKeyData(key)->AnalogValue; }
+
+  int device_ = -1;
+  SDL_Joystick* stick_ = nullptr;
+  Gamepad pad_;
+};
+
+TEST_F(GamepadKeys, ButtonsAndSticksBecomeImGuisGamepadKeys) {
+  // SDL's names follow the Xbox layout: B is the right face button, X the left one.
+  SDL_JoystickSetVirtualButton(stick_, SDL_CONTROLLER_BUTTON_B, 1);
+  SDL_JoystickSetVirtualButton(stick_, SDL_CONTROLLER_BUTTON_X, 1);
+  SDL_JoystickSetVirtualButton(stick_, SDL_CONTROLLER_BUTTON_DPAD_UP, 1);
+  SDL_JoystickSetVirtualButton(stick_, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 1);
+  SDL_JoystickSetVirtualAxis(stick_, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+  SDL_JoystickSetVirtualAxis(stick_, SDL_CONTROLLER_AXIS_RIGHTY, 20384);  // halfway past the dead zone
+  SDL_JoystickSetVirtualAxis(stick_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  SDL_JoystickSetVirtualAxis(stick_, SDL_CONTROLLER_AXIS_LEFTY, 4000);  // inside the dead zone
+  Frame(true);
+  EXPECT_TRUE(ImGui::GetIO().BackendFlags & ImGuiBackendFlags_HasGamepad);
+  EXPECT_TRUE(ImGui::IsKeyDown(ImGuiKey_GamepadFaceRight));
+  EXPECT_TRUE(ImGui::IsKeyDown(ImGuiKey_GamepadFaceLeft));
+  EXPECT_TRUE(ImGui::IsKeyDown(ImGuiKey_GamepadDpadUp));
+  EXPECT_TRUE(ImGui::IsKeyDown(ImGuiKey_GamepadL1));
+  EXPECT_FALSE(ImGui::IsKeyDown(ImGuiKey_GamepadFaceDown));
+  EXPECT_FALSE(ImGui::IsKeyDown(ImGuiKey_GamepadR1));
+  EXPECT_FLOAT_EQ(Analog(ImGuiKey_GamepadLStickLeft), 1.0f);
+  EXPECT_FLOAT_EQ(Analog(ImGuiKey_GamepadLStickRight), 0.0f);
+  EXPECT_NEAR(Analog(ImGuiKey_GamepadRStickDown), 0.5f, 0.001f);
+  EXPECT_FLOAT_EQ(Analog(ImGuiKey_GamepadRStickUp), 0.0f);
+  EXPECT_FLOAT_EQ(Analog(ImGuiKey_GamepadR2), 1.0f);
+  EXPECT_FLOAT_EQ(Analog(ImGuiKey_GamepadL2), 0.0f);
+  EXPECT_FALSE(ImGui::IsKeyDown(ImGuiKey_GamepadLStickDown)) << "inside the dead zone";
+  EXPECT_TRUE(ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false));
+
+  // Held on: down, but no new press.
+  Frame(true);
+  EXPECT_TRUE(ImGui::IsKeyDown(ImGuiKey_GamepadFaceRight));
+  EXPECT_FALSE(ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false));
+}
+
+TEST_F(GamepadKeys, EverythingReadsReleasedWithoutTheFocusOrThePad) {
+  SDL_JoystickSetVirtualButton(stick_, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickSetVirtualAxis(stick_, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  Frame(true);
+  ASSERT_TRUE(ImGui::IsKeyDown(ImGuiKey_GamepadFaceDown));
+  Frame(false);
+  EXPECT_FALSE(ImGui::IsKeyDown(ImGuiKey_GamepadFaceDown));
+  EXPECT_FLOAT_EQ(Analog(ImGuiKey_GamepadLStickRight), 0.0f);
+
+  Frame(true);
+  ASSERT_TRUE(ImGui::IsKeyDown(ImGuiKey_GamepadFaceDown));
+  // The pad goes away with its button held.
+  SDL_JoystickClose(stick_);
+  stick_ = nullptr;
+  ASSERT_EQ(SDL_JoystickDetachVirtual(device_), 0);
+  device_ = -1;
+  Frame(true);
+  EXPECT_FALSE(ImGui::IsKeyDown(ImGuiKey_GamepadFaceDown));
+  EXPECT_FLOAT_EQ(Analog(ImGuiKey_GamepadLStickRight), 0.0f);
+}
+
+}  // namespace
+}  // namespace ui
