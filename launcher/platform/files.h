@@ -15,6 +15,22 @@ bool IsDirectory(const std::wstring& path);
 bool IsRegularFile(const std::wstring& path);
 bool FileSize(const std::wstring& path, uint64_t& size);
 
+// What a name in the file system stands for.
+enum class FileKind {
+  Missing,
+  Regular,
+  Directory,
+  // A disc or a drive as a whole (a loop device over an image counts): readable like a file.
+  BlockDevice,
+  // Only when links are not followed: the name is a symbolic link (or a junction).
+  Link,
+  // A pipe, a socket, a character device: reading one may wait forever or never end.
+  Other,
+};
+// What is at path. With followLinks a link is seen through (one that leads nowhere is Missing);
+// without it the name itself is described.
+FileKind KindOf(const std::wstring& path, bool followLinks = true);
+
 enum class DirCreate { Created, AlreadyExisted, Failed };
 // True for a path that names a volume root or nothing at all (C:\ on Windows, / here): such a
 // path is taken to exist and is never created.
@@ -57,6 +73,10 @@ bool GetFileIdentity(const std::wstring& path, FileIdentity& identity);
 // decimal byte count): the answer is then the smaller of the real free space and that limit. The
 // limit can only make a caller more careful; it never reports more space than the volume has.
 bool FreeSpace(const std::wstring& path, uint64_t& bytes);
+
+// Gives a file, link or folder another name on the same volume, replacing a file that has that
+// name. The name itself moves: a link is never followed, and nothing is copied.
+bool Rename(const std::wstring& from, const std::wstring& to);
 
 // Replaces target with source durably: the data reaches the disk before the name changes, and the
 // name change reaches the disk before the call returns.

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -11,6 +14,7 @@
 #include "ops/game_fixture.h"
 #include "ops/hand_install.h"
 #include "ops/install.h"
+#include "ops/verify.h"
 #include "platform/temp_dir.h"
 #include "sources/copy_engine.h"
 #include "support/temp_folder.h"
@@ -255,6 +259,121 @@ TEST_F(InstallTest, FailuresRemoveEverythingTheRunWrote) {
     EXPECT_EQ(events.Texts("log").back(), message);
     EXPECT_EQ(test::TreeOf(dir_), before);
     EXPECT_TRUE(TitleUpdateFiles().empty());
+  }
+}
+
+// Makes every write of this process (and of the programs it starts) into a regular file fail from
+// the moment Arm is called, as a full disk would, until the object goes. Renames and deletions still
+// work, as they do on a full disk.
+class DiskFullFromNowOn {
+ public:
+  DiskFullFromNowOn() { getrlimit(RLIMIT_FSIZE, &saved_); }
+  ~DiskFullFromNowOn() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    if (armed_) sigaction(SIGXFSZ, &savedAction_, nullptr);
+  }
+  DiskFullFromNowOn(const DiskFullFromNowOn&) = delete;
+  DiskFullFromNowOn& operator=(const DiskFullFromNowOn&) = delete;
+
+  void Arm() {
+    if (armed_) return;
+    armed_ = true;
+    // The write then fails with an error instead of the signal ending the process.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &savedAction_);
+    rlimit none = saved_;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &none);
+  }
+
+ private:
+  rlimit saved_{};
+  struct sigaction savedAction_ {};
+  bool armed_ = false;
+};
+
+struct ReinstallFailure {
+  const char* name;
+  // When this event arrives the failure is set off; null for a failure the inputs carry.
+  std::function<bool(const test::RecordedEvent&)> when;
+  bool diskFull;  // else a cancel
+  std::string message;  // the done text begins with it
+  std::function<void(test::GameDataOptions&)> shape = nullptr;
+};
+
+TEST_F(InstallTest, AReinstallThatFailsAtAnyStepLeavesTheWorkingInstallAsItWas) {
+  const auto status = [](const char* text) {
+    return [text](const test::RecordedEvent& e) { return e.kind == "status" && e.text == text; };
+  };
+  const auto progressPast = [](double pct) {
+    return [pct](const test::RecordedEvent& e) { return e.kind == "progress" && e.pct >= pct; };
+  };
+  const std::string hdFailed = "Unpacking the HD Texture Pack failed: ";
+  const ReinstallFailure failures[] = {
+      {"cancel while the title update is read", status("Checking the title update"), false,
+       "The title update could not be unpacked: cancelled"},
+      {"cancel while the image is built", status("Building the game image"), false,
+       "Installation cancelled."},
+      {"cancel during the copy", progressPast(20.0), false, "Installation cancelled."},
+      {"cancel before the HD pack", status("Unpacking the HD Texture Pack"), false,
+       "Reading the HD Texture Pack from disc 2 failed."},
+      {"cancel while the HD pack is unpacked", progressPast(95.0), false, hdFailed + "cancelled"},
+      {"disk full while the title update is unpacked", status("Checking the title update"), true,
+       "The title update could not be unpacked: cannot write "},
+      {"disk full while the image is built", status("Building the game image"), true,
+       "Cannot write the image tool to the temporary folder."},
+      {"disk full during the copy", status("Copying the game files"), true, "Copying "},
+      {"disk full while the HD pack is unpacked", status("Unpacking the HD Texture Pack"), true,
+       hdFailed + "cannot write "},
+      {"disk full when the game is written", status("Installing the program"), true,
+       "Cannot write vantrel.exe."},
+      {"title update of another build", nullptr, false, "The game image does not match this build.",
+       [](test::GameDataOptions& o) { o.tuOfAnotherBuild = true; }},
+      {"discs of two editions", nullptr, false,
+       "The two discs' file tables (_dvd.layout) could not be merged",
+       [](test::GameDataOptions& o) { o.sku2 = "sku:vantrel-jpn"; }},
+      {"second HD package of another kind", nullptr, false, hdFailed + "not the HD Texture Pack",
+       [](test::GameDataOptions& o) { o.hdPackContentType = 0xB0000; }},
+  };
+  // A working install, with something of the user's beside it and a file the user put at a path
+  // the discs hold too.
+  test::GameDataOptions sound;
+  sound.filesPerDisc = 40;
+  const auto good = test::MakeGameData(root_.path() / "good", sound);
+  {
+    test::EventRecorder events;
+    ASSERT_TRUE(core::Install(Args(good)));
+  }
+  test::WriteText(dir_ / "notes.txt", "mine");
+  test::WriteText(dir_ / "game/data/one/level3.pak", "the user's own level");
+  const auto before = test::TreeWithDigests(dir_);
+
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    test::GameDataOptions options = sound;
+    if (failure.shape) failure.shape(options);
+    const auto data =
+        failure.shape ? test::MakeGameData(root_.path() / failure.name, options) : good;
+    bool ok = true;
+    test::EventRecorder events;
+    {
+      DiskFullFromNowOn disk;
+      events.onEvent = [&](const test::RecordedEvent& e) {
+        if (!failure.when || !failure.when(e)) return;
+        if (failure.diskFull) disk.Arm();
+        else core::CancelRequested = true;
+      };
+      ok = core::Install(Args(data));
+    }
+    core::CancelRequested = false;
+    EXPECT_FALSE(ok);
+    ASSERT_FALSE(events.Texts("done").empty());
+    EXPECT_THAT(events.Texts("done").back(), ::testing::StartsWith(failure.message));
+    EXPECT_EQ(test::TreeWithDigests(dir_), before);
+    EXPECT_TRUE(TitleUpdateFiles().empty());
+    test::EventRecorder verify;
+    EXPECT_TRUE(core::VerifyInstall(dir_.wstring()));
   }
 }
 

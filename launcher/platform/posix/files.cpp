@@ -127,6 +127,18 @@ bool FileSize(const std::wstring& path, uint64_t& size) {
   return true;
 }
 
+FileKind KindOf(const std::wstring& path, bool followLinks) {
+  struct stat info;
+  const std::string name = Narrow(path);
+  if (path.empty() || (followLinks ? stat(name.c_str(), &info) : lstat(name.c_str(), &info)) != 0)
+    return FileKind::Missing;
+  if (S_ISREG(info.st_mode)) return FileKind::Regular;
+  if (S_ISDIR(info.st_mode)) return FileKind::Directory;
+  if (S_ISBLK(info.st_mode)) return FileKind::BlockDevice;
+  if (S_ISLNK(info.st_mode)) return FileKind::Link;
+  return FileKind::Other;
+}
+
 bool IsVolumeRoot(const std::wstring& path) {
   return path.find_first_not_of(L'/') == std::wstring::npos;
 }
@@ -176,6 +188,10 @@ bool FreeSpace(const std::wstring& path, uint64_t& bytes) {
   uint64_t limit = 0;
   if (FreeSpaceLimit(limit)) bytes = std::min(bytes, limit);
   return true;
+}
+
+bool Rename(const std::wstring& from, const std::wstring& to) {
+  return rename(Narrow(from).c_str(), Narrow(to).c_str()) == 0;
 }
 
 bool MoveReplace(const std::wstring& source, const std::wstring& target) {
