@@ -80,6 +80,7 @@ class InstallRun {
   bool Run();
 
  private:
+  bool PrepareInstallFolder();
   bool OpenDiscs();
   bool CheckDiscs();
   void PlanCopy();
@@ -124,6 +125,7 @@ class InstallRun {
 bool InstallRun::Run() {
   // A drive root or nothing at all: never install straight into the top of a volume.
   if (args_.installDir.size() <= 3) return InstallFail("Choose an install folder.");
+  if (!PrepareInstallFolder()) return false;
   if (!OpenDiscs() || !CheckDiscs()) return false;
   PlanCopy();
   if (!CheckFreeSpace()) return false;
@@ -133,6 +135,14 @@ bool InstallRun::Run() {
   titleUpdateJournal_.Undo();
   if (!InstallProgram()) return false;
   return Succeed();
+}
+
+// A folder that cannot hold the install must say so at once, in its own words, and not only after
+// the discs were read, when every write fails and the image build takes the blame.
+bool InstallRun::PrepareInstallFolder() {
+  std::string reason;
+  if (platform::PrepareWritableFolder(args_.installDir, journal_.createdDirs(), reason)) return true;
+  return InstallFail("Cannot install into " + WideToUtf8(args_.installDir) + ": " + reason + ".");
 }
 
 bool InstallRun::OpenDiscs() {
@@ -183,7 +193,6 @@ void InstallRun::PlanCopy() {
 }
 
 bool InstallRun::CheckFreeSpace() {
-  EnsureDirectory(args_.installDir, journal_.createdDirs());
   uint64_t available = 0;
   if (!platform::FreeSpace(args_.installDir, available)) return true;
   // The stated requirement counts the HD pack twice. The install no longer keeps a copy of a

@@ -49,7 +49,9 @@ bool UpdateInPlace(const std::wstring& dir) {
   const std::wstring newExe = exe + L".new";
   if (!WaitForGameClosed(exe)) return UpdateFail("The game is still running. Close it and try again.");
   EmitProgress(20.0);
-  const std::string digest = Sha256File(dir + NativePath(L"/game/default.img"), nullptr);
+  std::string digest;
+  if (HashFile(dir + NativePath(L"/game/default.img"), digest) == HashOutcome::ReadFailed)
+    return UpdateFail("The installed game image could not be read (disk error): nothing was changed.");
   if (digest.size() != 64 || digest != ExpectedImageDigest)
     return UpdateFail(
         "The installed game image does not match this version: install again from the discs.");

@@ -42,6 +42,12 @@ DirCreate CreateDir(const std::wstring& path);
 // when given, receives each folder this call made, the outermost first, so that a caller can
 // remove exactly those again.
 bool CreateDirs(const std::wstring& path, std::vector<std::wstring>* created = nullptr);
+// Makes sure path is a folder this user can create files in: creates it and its missing parents
+// (each folder made is appended to created, when given, outermost first), then creates a file in
+// it and removes it again. On failure reason holds the system's reason in lower case ("permission
+// denied", "not a directory", "read-only file system").
+bool PrepareWritableFolder(const std::wstring& path, std::vector<std::wstring>* created,
+                           std::string& reason);
 // Removes an empty folder only.
 bool RemoveDir(const std::wstring& path);
 bool RemoveFile(const std::wstring& path);

@@ -388,6 +388,39 @@ TEST_F(InstallTest, AFolderThatDidNotExistIsRemovedAgain) {
   EXPECT_FALSE(fs::exists(root_.path() / "new"));
 }
 
+TEST_F(InstallTest, AnInstallFolderThatCannotBeMadeIsNamedBeforeAnyDiscIsRead) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> prepare;  // shapes root_/"target"
+    std::string dir;                                // below root_
+  };
+  const Case cases[] = {
+      {"an existing file", [](const fs::path& t) { test::WriteText(t, "a file"); }, "target"},
+      {"a link that leads nowhere", [](const fs::path& t) { fs::create_symlink("gone", t); },
+       "target"},
+      {"below a file", [](const fs::path& t) { test::WriteText(t, "a file"); }, "target/Vantrel"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = root_.path() / "target";
+    fs::remove_all(target);
+    c.prepare(target);
+    core::InstallArgs args;
+    // Discs that are not there: the folder must be the first thing that is looked at.
+    args.disc1 = (root_.path() / "no disc 1").wstring();
+    args.disc2 = (root_.path() / "no disc 2").wstring();
+    args.titleUpdate = (root_.path() / "no title update").wstring();
+    const fs::path dir = root_.path() / c.dir;
+    args.installDir = dir.wstring();
+    test::EventRecorder events;
+    EXPECT_FALSE(core::Install(args));
+    EXPECT_THAT(events.Texts("done"),
+                ElementsAre("Cannot install into " + dir.string() + ": not a directory."));
+    EXPECT_THAT(events.Texts("status"), ElementsAre("Install failed"));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(target)));
+  }
+}
+
 TEST_F(InstallTest, ADriveRootIsRefusedBeforeAnythingIsRead) {
   for (const std::wstring dir : {L"", L"/", L"C:/"}) {
     core::InstallArgs args;

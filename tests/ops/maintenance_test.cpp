@@ -49,6 +49,14 @@ class MaintenanceTest : public ::testing::Test {
 
 test::TempFolder* MaintenanceTest::shared_ = nullptr;
 
+// Replaces file with one that opens but cannot be read: a link to the memory of the process that
+// reads it, whose first page is never mapped, so the first read fails with an I/O error as a
+// failing disk's would.
+void MakeUnreadable(const fs::path& file) {
+  fs::remove(file);
+  fs::create_symlink("/proc/self/mem", file);
+}
+
 TEST_F(MaintenanceTest, VerifyReportsEachKindOfDamage) {
   struct Case {
     const char* name;
@@ -83,6 +91,13 @@ TEST_F(MaintenanceTest, VerifyReportsEachKindOfDamage) {
        {"== Verifying the install", "default.img DOES NOT match the recompiled code (sha256 ...)",
         "HD Texture Pack present.", "== Install damaged",
         "DONE The install is damaged: install again from the discs."},
+       1},
+      {"image that cannot be read",
+       [](const fs::path& d) { MakeUnreadable(d / "game/default.img"); },
+       {"== Verifying the install",
+        "default.img could not be read to its end: the disk or the file system reported an error.",
+        "== Verify failed",
+        "DONE The install could not be checked: default.img could not be read (disk error)."},
        1},
       {"no game executable", [](const fs::path& d) { fs::remove(d / "vantrel.exe"); },
        {"== Verifying the install", "DONE No installed game in @."}, 1},
@@ -187,6 +202,20 @@ TEST_F(MaintenanceTest, UpdateRefusesAnImageOfAnotherBuild) {
   EXPECT_EQ(result.exitCode, 1);
   const std::string message =
       "The installed game image does not match this version: install again from the discs.";
+  EXPECT_THAT(test::Lines(result.out),
+              ElementsAre("== Updating to 0.1.1", "== Update failed", message, "DONE " + message));
+  EXPECT_EQ(test::TreeOf(dir), before);
+}
+
+TEST_F(MaintenanceTest, UpdateReportsAnImageThatCannotBeRead) {
+  const fs::path dir = CopyOfInstall();
+  test::WriteText(dir / "version.txt", "0.1.0\n");
+  MakeUnreadable(dir / "game/default.img");
+  const auto before = test::TreeOf(dir);
+  const auto result = Run({"--update", "--data", dir.string()});
+  EXPECT_EQ(result.exitCode, 1);
+  const std::string message =
+      "The installed game image could not be read (disk error): nothing was changed.";
   EXPECT_THAT(test::Lines(result.out),
               ElementsAre("== Updating to 0.1.1", "== Update failed", message, "DONE " + message));
   EXPECT_EQ(test::TreeOf(dir), before);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -103,7 +104,56 @@ bool TakeOverAttributes(const std::string& copy, const struct stat& original) {
   return chmod(copy.c_str(), original.st_mode & 07777) == 0;
 }
 
+// The system's text for an error number, in lower case like every error text of the program.
+std::string ReasonOf(int code) {
+  std::string text = std::strerror(code);
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Creates path and its missing parents, outermost first; the system's reason when it cannot.
+bool CreateFolderChain(const std::wstring& path, std::vector<std::wstring>* created,
+                       std::string& reason) {
+  struct stat info;
+  const std::string name = Narrow(path);
+  if (stat(name.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return true;
+    reason = ReasonOf(ENOTDIR);
+    return false;
+  }
+  // A name that is there but leads nowhere (a dangling link) is no folder either.
+  if (lstat(name.c_str(), &info) == 0) {
+    reason = ReasonOf(ENOTDIR);
+    return false;
+  }
+  const std::wstring parent = ParentPath(path);
+  if (!parent.empty() && !IsVolumeRoot(parent) && !CreateFolderChain(parent, created, reason))
+    return false;
+  if (mkdir(name.c_str(), 0755) != 0) {
+    reason = ReasonOf(errno);
+    return false;
+  }
+  if (created != nullptr) created->push_back(path);
+  return true;
+}
+
 }  // namespace
+
+bool PrepareWritableFolder(const std::wstring& path, std::vector<std::wstring>* created,
+                           std::string& reason) {
+  if (!CreateFolderChain(path, created, reason)) return false;
+  // Only a file really made there proves it: permissions, access lists, a read-only mount and a
+  // full inode table all say no here, before anything is read for the install.
+  const std::string probe = Narrow(JoinPath(path, L".vnr-write-test-" + std::to_wstring(getpid())));
+  const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    reason = ReasonOf(errno);
+    return false;
+  }
+  close(fd);
+  unlink(probe.c_str());
+  return true;
+}
 
 bool PathExists(const std::wstring& path) {
   struct stat info;
