@@ -7,7 +7,9 @@
 #include "ops/launch.h"
 #include "ops/update_in_place.h"
 #include "ops/verify.h"
+#include "sources/copy_engine.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
 #include "platform/keyboard.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -24,12 +26,17 @@ int Usage(const char* message) {
   return kExitUsage;
 }
 
+// A parent process ending the run, or the user pressing Ctrl+C, must not leave half an install or
+// half an update behind: the interrupt becomes a cancel, which the operation undoes and reports.
+void CancelOnInterrupt() { platform::CancelOnInterrupt(CancelRequested); }
+
 std::wstring GivenOrFoundDir(const CommandLine& line) {
   return line.args.installDir.empty() ? FindInstallDir() : line.args.installDir;
 }
 
 int RunPrepare(const CommandLine& line) {
   EventSink = PrepareSink;
+  CancelOnInterrupt();
   const std::wstring& dir = line.args.installDir;
   if (dir.empty()) return Usage("--prepare needs --data=<folder>\n");
   if (IsInstalled(dir)) {
@@ -47,6 +54,7 @@ int RunPrepare(const CommandLine& line) {
 
 int RunInstall(const CommandLine& line) {
   EventSink = ConsoleSink;
+  CancelOnInterrupt();
   const InstallArgs& args = line.args;
   if (args.disc1.empty() || args.disc2.empty() || args.titleUpdate.empty() ||
       args.installDir.empty())
@@ -80,6 +88,7 @@ int RunUpdate(const CommandLine& line) {
   const std::wstring dir = GivenOrFoundDir(line);
   if (!DataFolderMode) return ui::Main(dir, line.play);
   EventSink = ConsoleSink;
+  CancelOnInterrupt();
   if (!UpdateInPlace(dir)) return kExitFailed;
   if (line.play) return LaunchGame(dir) ? kExitOk : kExitNotStarted;
   return kExitOk;

@@ -3,10 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 
 #include "ops/game_fixture.h"
+#include "ops/hand_install.h"
+#include "support/launcher_in_progress.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 
@@ -153,6 +158,36 @@ TEST_F(InstallCommandTest, PrepareInstallsADataFolderWithRisingProgress) {
   EXPECT_TRUE(reachedEnd);
   EXPECT_FALSE(fs::exists(dir / "launcher.exe"));
   EXPECT_EQ(test::ReadText(dir / "version.txt"), "0.1.1\n");
+}
+
+TEST_F(InstallCommandTest, AnInterruptIsACancelThatUndoesTheInstall) {
+  // Enough files that the copy alone prints far more progress lines than the pipe's page holds:
+  // wherever the run is when the interrupt arrives, it has not got past the copy.
+  test::GameDataOptions options;
+  options.filesPerDisc = 150;
+  const auto data = test::MakeGameData(root_.path() / "many files", options);
+  const fs::path temp = root_.path() / ("vantrelrecomp-" + std::to_string(getuid()));
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+    const fs::path dir = root_.path() / ("data " + std::to_string(signal));
+    test::WriteText(dir / "notes.txt", "mine");
+    const auto before = test::TreeWithDigests(dir);
+    test::LauncherInProgress run(
+        root_.path(), {"--prepare", "--data=" + dir.string(), "--disc1", data.disc1.string(),
+                       "--disc2", data.disc2.string(), "--tu", data.titleUpdate.string()});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.ReadUntil([](const std::string& line) {
+      return line.find(" Building the game image") != std::string::npos;
+    }));
+    run.Signal(signal);
+    std::vector<std::string> rest;
+    EXPECT_EQ(run.Finish(rest), 1);
+    ASSERT_FALSE(rest.empty());
+    EXPECT_EQ(rest.back(), "Installation cancelled.");
+    EXPECT_EQ(test::TreeWithDigests(dir), before);
+    // Neither the unpacked patch nor the image tool is left in the temporary folder.
+    for (const auto& [name, size] : test::TreeOf(temp)) EXPECT_LT(size, 0) << name;
+  }
 }
 
 }  // namespace

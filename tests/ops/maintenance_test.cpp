@@ -13,6 +13,7 @@
 
 #include "ops/hand_install.h"
 #include "platform/process.h"
+#include "support/launcher_in_progress.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 
@@ -164,6 +165,33 @@ TEST_F(MaintenanceTest, UpdateWaitsForTheGameThenGivesUp) {
                           "DONE The game is still running. Close it and try again."));
   EXPECT_GT(waited, std::chrono::seconds(14));
   EXPECT_LT(waited, std::chrono::seconds(20));
+  auto after = test::TreeOf(dir);
+  after.erase("vantrel.log");
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(test::ReadText(dir / "version.txt"), "0.1.0\n");
+}
+
+TEST_F(MaintenanceTest, AnInterruptIsACancelThatLeavesTheInstallAsItWas) {
+  const fs::path dir = CopyOfInstall();
+  test::WriteText(dir / "version.txt", "0.1.0\n");
+  // The update waits for the game to close: the interrupt comes while it waits.
+  platform::Process game = StartGame(dir, 40);
+  auto before = test::TreeOf(dir);
+  before.erase("vantrel.log");
+  std::vector<std::string> rest;
+  int exitCode = -1;
+  {
+    test::LauncherInProgress run(root_.path(), {"--update", "--data=" + dir.string()});
+    ASSERT_TRUE(run.started());
+    EXPECT_TRUE(run.ReadUntil([](const std::string& line) { return line == "== Updating to 0.1.1"; }));
+    run.Signal(SIGTERM);
+    exitCode = run.Finish(rest);
+  }
+  kill(static_cast<pid_t>(game.Id()), SIGKILL);
+  int code = 0;
+  platform::WaitProcess(game, -1, code);
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_THAT(rest, ElementsAre("== Update failed", "Update cancelled.", "DONE Update cancelled."));
   auto after = test::TreeOf(dir);
   after.erase("vantrel.log");
   EXPECT_EQ(after, before);
