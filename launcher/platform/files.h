@@ -123,7 +123,9 @@ class File {
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
 
-  // sequential hints the system to read ahead (whole-file copies and hashes).
+  // sequential hints the system to read ahead (whole-file copies and hashes). Only a regular
+  // file or a block device opens; anything else (a folder, a pipe, a socket) is refused at once,
+  // never waited on.
   bool OpenRead(const std::wstring& path, bool sequential = false);
   // Creates or truncates.
   bool Create(const std::wstring& path);
@@ -132,6 +134,7 @@ class File {
   // that was not open closes fine.
   bool Close();
 
+  // For a block device, the size of the device.
   bool Size(uint64_t& size) const;
   // Reads up to n bytes at offset; returns the count read (0 at the end), or -1 on error.
   int64_t ReadAt(uint64_t offset, void* buffer, size_t n) const;

@@ -15,8 +15,10 @@
 #include "ops/hand_install.h"
 #include "ops/install.h"
 #include "ops/verify.h"
+#include "platform/text.h"
 #include "platform/temp_dir.h"
 #include "sources/copy_engine.h"
+#include "support/special_files.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -105,6 +107,59 @@ TEST_F(InstallTest, InstallsFromImagesAndFromFolders) {
     EXPECT_FALSE(fs::exists(dir_ / "launcher.exe"));  // a data folder carries no launcher
     EXPECT_FALSE(fs::exists(dir_ / "hdpack.tmp"));
     EXPECT_TRUE(TitleUpdateFiles().empty());
+  }
+}
+
+TEST_F(InstallTest, InstallsFromDiscsOnBlockDevices) {
+  // As from a drive, or from loop devices over the images: the same install as from the files.
+  const auto data = test::MakeGameData(root_.path() / "data");
+  test::LoopDevice disc1(data.disc1);
+  test::LoopDevice disc2(data.disc2);
+  if (disc1.path().empty() || disc2.path().empty())
+    GTEST_SKIP() << "no loop device can be had here (it needs root)";
+  auto args = Args(data);
+  args.disc1 = platform::Utf8ToWide(disc1.path());
+  args.disc2 = platform::Utf8ToWide(disc2.path());
+  test::EventRecorder events;
+  ASSERT_TRUE(core::Install(args)) << ::testing::PrintToString(events.Texts("log"));
+  EXPECT_EQ(test::ReadText(dir_ / "game/shared/common.ini"), "disc 1 wins");
+  for (const auto* files : {&data.files1, &data.files2}) {
+    for (const auto& file : *files) {
+      if (file.path.rfind("data/", 0) != 0) continue;
+      EXPECT_EQ(test::ReadText(dir_ / "game" / file.path), file.content) << file.path;
+    }
+  }
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "game/content_packages/00000002/HDPACK1/textures/wall.dds"));
+  test::EventRecorder verify;
+  EXPECT_TRUE(core::VerifyInstall(dir_.wstring()));
+}
+
+TEST_F(InstallTest, APipeGivenAsADiscOrTitleUpdateIsRefusedAtOnce) {
+  const auto data = test::MakeGameData(root_.path() / "data");
+  const fs::path pipe = root_.path() / "pipe";
+  ASSERT_TRUE(test::MakePipe(pipe));
+  struct Case {
+    const char* name;
+    std::function<void(core::InstallArgs&)> adjust;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"disc 1", [&](core::InstallArgs& a) { a.disc1 = pipe.wstring(); },
+       pipe.string() + " is neither a disc image file nor a folder"},
+      {"title update", [&](core::InstallArgs& a) { a.titleUpdate = pipe.wstring(); },
+       "The title update could not be read (not a regular file). Pick Title Update 3: the file "
+       "tu00000005_00000000 (or tu00000003/4/7_00000000) from 4B2E91D7\\000B0000."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto args = Args(data);
+    c.adjust(args);
+    test::EventRecorder events;
+    bool ok = true;
+    EXPECT_TRUE(test::EndsWithoutAWriter(pipe, [&] { ok = core::Install(args); }));
+    EXPECT_FALSE(ok);
+    EXPECT_THAT(events.Texts("done"), ElementsAre(c.message));
+    EXPECT_FALSE(fs::exists(dir_));
   }
 }
 

@@ -352,10 +352,15 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::OpenRead(const std::wstring& path, bool sequential) {
   Close();
-  const int fd = open(Narrow(path).c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, so that a pipe put where a file was expected is refused at once
+  // instead of holding the program until something writes into it.
+  const int fd = open(Narrow(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  // Only what reads like a file: a regular file, or a block device (a drive, a loop device over
+  // an image), which holds a disc image as well as a file does.
+  if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(fd);
     return false;
   }
@@ -382,6 +387,13 @@ bool File::Close() {
 bool File::Size(uint64_t& size) const {
   struct stat info;
   if (fstat(FdOf(native_), &info) != 0) return false;
+  if (S_ISBLK(info.st_mode)) {
+    // A device's size is not in its status (st_size is 0): the device itself knows where it ends.
+    const off_t end = lseek(FdOf(native_), 0, SEEK_END);
+    if (end < 0) return false;
+    size = static_cast<uint64_t>(end);
+    return true;
+  }
   size = static_cast<uint64_t>(info.st_size);
   return true;
 }
