@@ -167,6 +167,11 @@ bool InstallRun::CheckDiscs() {
     return InstallFail(
         "Disc 2 (Campaign Part 2 & HD Texture Pack) is needed: neither image has the HD Texture "
         "Pack, so both are disc 1 or not Vantrel.");
+  // Both with the pack (disc 2 given twice) would install without a single file of disc 1.
+  if (HasHdPack(*discA_))
+    return InstallFail(
+        "Disc 1 (Campaign Part 1) is needed: both images have the HD Texture Pack, so both are "
+        "disc 2.");
   layoutA_ = discA_->Find(L"_dvd.layout");
   layoutB_ = discB_->Find(L"_dvd.layout");
   if (layoutA_ == nullptr || layoutB_ == nullptr)

@@ -82,7 +82,6 @@ TEST_F(InstallCommandTest, InstallThenVerifyThenPrepareFindsItSetUp) {
 TEST_F(InstallCommandTest, AFailedInstallExitsWithOneAndLeavesNothing) {
   const fs::path dir = root_.path() / "install";
   auto args = InstallOptions();
-  args[1] = data_->disc2.string();  // disc 2 twice: no disc 1
   args.insert(args.begin(), "--install");
   args.insert(args.end(), {"--dir=" + dir.string()});
   const auto result = Run(args, {{"VNR_FREE_SPACE_LIMIT", "1"}});
@@ -90,7 +89,7 @@ TEST_F(InstallCommandTest, AFailedInstallExitsWithOneAndLeavesNothing) {
   const std::string message =
       "Not enough free space: the game needs 0 GB in " + dir.string() + ", there are 0 GB.";
   EXPECT_THAT(test::Lines(result.out),
-              ElementsAre("== Reading the discs", "Reading disc 1: " + data_->disc2.string(),
+              ElementsAre("== Reading the discs", "Reading disc 1: " + data_->disc1.string(),
                           "Reading disc 2: " + data_->disc2.string(), "== Install failed",
                           message, "DONE " + message));
   EXPECT_FALSE(fs::exists(dir));

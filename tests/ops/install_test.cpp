@@ -209,6 +209,25 @@ TEST_F(InstallTest, TwoDiscTwosAreNotSwapped) {
   EXPECT_FALSE(events.HasLog("Disc 1 and disc 2 were picked the other way round: swapped."));
 }
 
+TEST_F(InstallTest, TwoDiscTwosAreRefusedWithTheMessageAboutDisc1) {
+  // Either image of disc 2, twice: without this the install went through with no file of disc 1
+  // and reported success.
+  for (const bool folders : {false, true}) {
+    SCOPED_TRACE(folders ? "folders" : "images");
+    test::GameDataOptions options;
+    options.folders = folders;
+    const auto data = test::MakeGameData(root_.path() / (folders ? "folders" : "images"), options);
+    auto args = Args(data);
+    args.disc1 = args.disc2;
+    test::EventRecorder events;
+    EXPECT_FALSE(core::Install(args));
+    EXPECT_THAT(events.Texts("done"),
+                ElementsAre("Disc 1 (Campaign Part 1) is needed: both images have the HD Texture "
+                            "Pack, so both are disc 2."));
+    EXPECT_FALSE(fs::exists(dir_));
+  }
+}
+
 TEST_F(InstallTest, ProgressRisesToNinetyFiveThenJumpsToHundred) {
   const auto data = test::MakeGameData(root_.path() / "data");
   test::EventRecorder events;
