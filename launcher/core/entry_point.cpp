@@ -9,6 +9,7 @@
 #include "ops/verify.h"
 #include "sources/copy_engine.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/interrupt.h"
 #include "platform/keyboard.h"
 #include "platform/profile.h"
@@ -111,10 +112,19 @@ int RunStartUp() {
   return ui::Main(std::wstring(), false);
 }
 
+// The paths end up where they are read from other folders later (the key store, the shortcuts,
+// the done line a parent acts on): a relative one would then point nowhere.
+void MakePathsAbsolute(CommandLine& line) {
+  for (std::wstring* path : {&line.args.disc1, &line.args.disc2, &line.args.titleUpdate,
+                             &line.args.installDir, &line.data})
+    *path = platform::AbsolutePath(*path);
+}
+
 }  // namespace
 
 int RunEntryPoint(const std::vector<std::wstring>& argv) {
-  const CommandLine line = ParseCommandLine(argv);
+  CommandLine line = ParseCommandLine(argv);
+  MakePathsAbsolute(line);
   DataFolderMode = line.dataFolderMode;
   switch (SelectMode(line, argv.size())) {
     case Mode::Prepare: return RunPrepare(line);

@@ -73,6 +73,12 @@ struct FileIdentity {
 };
 bool GetFileIdentity(const std::wstring& path, FileIdentity& identity);
 
+// The working folder of the process; empty when it cannot be had (it was removed).
+std::wstring CurrentDirectory();
+// path made absolute against the working folder (see AbsoluteFrom); unchanged when absolute,
+// empty, or when the working folder cannot be had.
+std::wstring AbsolutePath(const std::wstring& path);
+
 // Bytes available to this user on the volume that holds path.
 //
 // Tests stand in for a nearly full disk with the environment variable VNR_FREE_SPACE_LIMIT (a

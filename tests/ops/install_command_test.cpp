@@ -159,6 +159,32 @@ TEST_F(InstallCommandTest, PrepareInstallsADataFolderWithRisingProgress) {
   EXPECT_EQ(test::ReadText(dir / "version.txt"), "0.1.1\n");
 }
 
+TEST_F(InstallCommandTest, RelativePathsAreTakenFromTheWorkingFolderAndRecordedWhole) {
+  // Everything given relative to the folder the command runs in, as a user typing in a shell would.
+  const fs::path work = root_.path() / "work";
+  fs::create_directories(work);
+  fs::copy(data_->disc1, work / "disc1.iso");
+  fs::copy(data_->disc2, work / "disc2.iso");
+  fs::copy(data_->titleUpdate, work / "tu00000005_00000000");
+  const fs::path dir = work / "rel/Vantrel";
+  const auto install =
+      test::RunLauncherAsNewUser(root_.path(),
+                                 {"--install", "--disc1", "disc1.iso", "--disc2=./disc2.iso", "--tu",
+                                  "tu00000005_00000000", "--dir", "rel/Vantrel", "--no-shortcuts"},
+                                 {}, work.string());
+  EXPECT_EQ(install.exitCode, 0) << install.out;
+  const auto lines = test::Lines(install.out);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "Reading disc 1: " + (work / "disc1.iso").string());
+  EXPECT_EQ(lines.back(), "DONE Installed to " + dir.string() + ".");
+  EXPECT_THAT(test::ReadText(root_.path() / "home/.config/VantrelRecomp/registry.ini").value_or(""),
+              ::testing::HasSubstr("InstallLocation=\"" + dir.string() + "\"\n"));
+  // From anywhere else the recorded install is found and complete.
+  const auto verify = Run({"--verify"});
+  EXPECT_EQ(verify.exitCode, 0) << verify.out;
+  EXPECT_EQ(test::Lines(verify.out).back(), "DONE The install is complete.");
+}
+
 TEST_F(InstallCommandTest, AnInterruptIsACancelThatUndoesTheInstall) {
   // Enough files that the copy alone prints far more progress lines than the pipe's page holds:
   // wherever the run is when the interrupt arrives, it has not got past the copy.

@@ -155,6 +155,13 @@ bool PrepareWritableFolder(const std::wstring& path, std::vector<std::wstring>* 
   return true;
 }
 
+std::wstring CurrentDirectory() {
+  std::string folder(PATH_MAX, '\0');
+  if (getcwd(folder.data(), folder.size()) == nullptr) return std::wstring();
+  folder.resize(std::strlen(folder.c_str()));
+  return Utf8ToWide(folder);
+}
+
 bool PathExists(const std::wstring& path) {
   struct stat info;
   return !path.empty() && Stat(path, info);
