@@ -31,9 +31,11 @@ HashOutcome HashFile(const std::wstring& path, std::string& digest,
     hash.Update(block.data(), static_cast<size_t>(got));
     at += static_cast<uint64_t>(got);
   }
+  const auto raw = hash.Finish();
+  if (!hash.Ok()) return HashOutcome::ReadFailed;
   std::string hex;
   char pair[3];
-  for (const uint8_t byte : hash.Finish()) {
+  for (const uint8_t byte : raw) {
     std::snprintf(pair, sizeof pair, "%02x", byte);
     hex += pair;
   }

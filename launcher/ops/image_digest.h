@@ -11,6 +11,7 @@ extern const char ExpectedImageDigest[];
 
 // How hashing a file went. A file that cannot be read to its end is not a file with another
 // digest: the disk failed, and the user must hear that rather than "wrong image".
+// A hash provider that fails a step leaves no digest either, and counts as a failed read.
 enum class HashOutcome { Hashed, CannotOpen, ReadFailed };
 
 // The SHA-256 digest of the file's content as 64 lower-case hexadecimal digits into digest (empty

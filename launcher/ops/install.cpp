@@ -302,7 +302,8 @@ bool InstallRun::WriteMergedLayout() {
   platform::File file;
   // The game cannot find its files without the table: a short write is a failed install, not a
   // quietly broken one.
-  if (!file.Create(path) || !file.Write(merged.data(), merged.size())) {
+  const bool written = file.Create(path) && file.Write(merged.data(), merged.size());
+  if (!file.Close() || !written) {
     return InstallFail("Copying _dvd.layout failed (disc read or disk full).");
   }
   EmitLog("Copied " + std::to_string(plan_.size()) + " files; file tables merged.", "success");
