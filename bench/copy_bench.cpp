@@ -198,8 +198,8 @@ void BenchPackageExtract(const fs::path& scratch, const Options& options) {
   const uint64_t packageBytes = fs::file_size(package);
 
   const auto extract = [&] {
-    std::vector<std::wstring> written;
-    if (!core::ExtractPackage(stfs, target.wstring(), written, error)) Die(error);
+    core::WriteJournal journal;
+    if (!core::ExtractPackage(stfs, target.wstring(), journal, error)) Die(error);
   };
   const auto cat = [&] {
     if (!Run({"/bin/cat", package.string()})) Die("cat failed");

@@ -7,7 +7,10 @@
 #include "ops/launch.h"
 #include "ops/update_in_place.h"
 #include "ops/verify.h"
+#include "sources/copy_engine.h"
 #include "platform/console.h"
+#include "platform/files.h"
+#include "platform/interrupt.h"
 #include "platform/keyboard.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -24,12 +27,17 @@ int Usage(const char* message) {
   return kExitUsage;
 }
 
+// A parent process ending the run, or the user pressing Ctrl+C, must not leave half an install or
+// half an update behind: the interrupt becomes a cancel, which the operation undoes and reports.
+void CancelOnInterrupt() { platform::CancelOnInterrupt(CancelRequested); }
+
 std::wstring GivenOrFoundDir(const CommandLine& line) {
   return line.args.installDir.empty() ? FindInstallDir() : line.args.installDir;
 }
 
 int RunPrepare(const CommandLine& line) {
   EventSink = PrepareSink;
+  CancelOnInterrupt();
   const std::wstring& dir = line.args.installDir;
   if (dir.empty()) return Usage("--prepare needs --data=<folder>\n");
   if (IsInstalled(dir)) {
@@ -47,6 +55,7 @@ int RunPrepare(const CommandLine& line) {
 
 int RunInstall(const CommandLine& line) {
   EventSink = ConsoleSink;
+  CancelOnInterrupt();
   const InstallArgs& args = line.args;
   if (args.disc1.empty() || args.disc2.empty() || args.titleUpdate.empty() ||
       args.installDir.empty())
@@ -80,6 +89,7 @@ int RunUpdate(const CommandLine& line) {
   const std::wstring dir = GivenOrFoundDir(line);
   if (!DataFolderMode) return ui::Main(dir, line.play);
   EventSink = ConsoleSink;
+  CancelOnInterrupt();
   if (!UpdateInPlace(dir)) return kExitFailed;
   if (line.play) return LaunchGame(dir) ? kExitOk : kExitNotStarted;
   return kExitOk;
@@ -102,10 +112,19 @@ int RunStartUp() {
   return ui::Main(std::wstring(), false);
 }
 
+// The paths end up where they are read from other folders later (the key store, the shortcuts,
+// the done line a parent acts on): a relative one would then point nowhere.
+void MakePathsAbsolute(CommandLine& line) {
+  for (std::wstring* path : {&line.args.disc1, &line.args.disc2, &line.args.titleUpdate,
+                             &line.args.installDir, &line.data})
+    *path = platform::AbsolutePath(*path);
+}
+
 }  // namespace
 
 int RunEntryPoint(const std::vector<std::wstring>& argv) {
-  const CommandLine line = ParseCommandLine(argv);
+  CommandLine line = ParseCommandLine(argv);
+  MakePathsAbsolute(line);
   DataFolderMode = line.dataFolderMode;
   switch (SelectMode(line, argv.size())) {
     case Mode::Prepare: return RunPrepare(line);

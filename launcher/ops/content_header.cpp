@@ -36,8 +36,7 @@ bool WriteContentHeader(uint32_t contentType, const std::array<uint8_t, 256>& di
   platform::File file;
   if (!file.Create(folder + L".header")) return false;
   const bool written = file.Write(record.data(), record.size());
-  file.Close();
-  return written;
+  return file.Close() && written;
 }
 
 }  // namespace core

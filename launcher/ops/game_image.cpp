@@ -67,13 +67,16 @@ bool BuildGameImageExpecting(std::string_view expectedDigest, const Disc& discA,
   const std::wstring header = gameDir + NativePath(L"/default.xexhdr");
   const Candidate candidates[] = {{&discA, "disc 1", {L"disc001", L"disc002"}},
                                   {&discB, "disc 2", {L"disc002", L"disc001"}}};
+  bool unreadable = false;
   for (const Candidate& candidate : candidates) {
     if (!CopyExecutable(*candidate.disc, xex)) continue;
     for (const wchar_t* folder : candidate.patchFolders) {
       const std::wstring patch = patchRoot + platform::kSep + folder + NativePath(L"/default.xexp");
       if (!platform::PathExists(patch)) continue;
       if (!RunImageTool(tool, xex, patch, image, header)) continue;
-      if (Sha256File(image) != expectedDigest) continue;
+      std::string digest;
+      if (HashFile(image, digest) == HashOutcome::ReadFailed) unreadable = true;
+      if (digest != expectedDigest) continue;
       EmitLog(std::string("Game image built from ") + candidate.label + " + " +
                   platform::WideToUtf8(folder) + " patch: hash matches.",
               "success");
@@ -82,7 +85,8 @@ bool BuildGameImageExpecting(std::string_view expectedDigest, const Disc& discA,
     }
   }
   platform::RemoveFile(tool);
-  error = kImageMismatch;
+  // A built image that could not be read back proves nothing about the discs.
+  error = unreadable ? kImageUnreadable : kImageMismatch;
   return false;
 }
 

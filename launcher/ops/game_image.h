@@ -14,11 +14,14 @@ inline constexpr const char* kImageToolWriteFailed =
 inline constexpr const char* kImageMismatch =
     "The game image does not match this build. Use the USA/Europe discs and Title Update 3 "
     "(tu00000005_00000000, or tu00000003/4/7_00000000).";
+inline constexpr const char* kImageUnreadable =
+    "The built game image could not be read back (disk error): check the install folder's disk.";
 
 // Writes gameDir + "/default.xex", "/default.img" and "/default.xexhdr" from discA's or discB's
 // executable and a patch under patchRoot ("disc001" or "disc002" + "/default.xexp"), trying disc 1
 // before disc 2 and each disc's own patch folder first. Emits the log line that names the winning
-// combination. On failure error holds kImageToolWriteFailed or kImageMismatch. The image tool is
+// combination. On failure error holds kImageToolWriteFailed, kImageMismatch, or kImageUnreadable when no
+// image matched and one could not be read back. The image tool is
 // gone from the temporary folder afterwards, whatever happened.
 bool BuildGameImage(const Disc& discA, const Disc& discB, const std::wstring& patchRoot,
                     const std::wstring& gameDir, std::string& error);

@@ -9,9 +9,17 @@ namespace core {
 // 64 lower-case hexadecimal digits, fixed when the program is built.
 extern const char ExpectedImageDigest[];
 
-// The SHA-256 digest of the file's content as 64 lower-case hexadecimal digits; empty when the file
-// cannot be opened. A set cancelFlag stops the reading between blocks, and the result is then the
+// How hashing a file went. A file that cannot be read to its end is not a file with another
+// digest: the disk failed, and the user must hear that rather than "wrong image".
+// A hash provider that fails a step leaves no digest either, and counts as a failed read.
+enum class HashOutcome { Hashed, CannotOpen, ReadFailed };
+
+// The SHA-256 digest of the file's content as 64 lower-case hexadecimal digits into digest (empty
+// unless Hashed). A set cancelFlag stops the reading between blocks, and the result is then the
 // digest of what was read so far: callers that pass a flag test it themselves.
+HashOutcome HashFile(const std::wstring& path, std::string& digest,
+                     const std::atomic<bool>* cancelFlag = nullptr);
+// HashFile's digest alone: empty when the file cannot be opened or read.
 std::string Sha256File(const std::wstring& path, const std::atomic<bool>* cancelFlag = nullptr);
 
 }  // namespace core

@@ -1,6 +1,7 @@
 // The install: two discs and a title update become a runnable install folder. Every file the run
-// writes into the install, and every folder it creates, is recorded before it is made, so that a
-// failure at any step removes exactly what this run left and nothing that was there before.
+// writes into the install, and every folder it creates, goes through a journal before it is made:
+// a file that was there before is moved aside rather than overwritten, so that a failure or a
+// cancel at any step leaves the folder exactly as it was, a working install included.
 #include "ops/install.h"
 
 #include <array>
@@ -15,6 +16,7 @@
 #include "ops/program_install.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/resources.h"
 #include "platform/temp_dir.h"
 #include "platform/text.h"
@@ -23,6 +25,7 @@
 #include "sources/dvd_layout.h"
 #include "sources/path_rules.h"
 #include "sources/stfs_package.h"
+#include "sources/write_journal.h"
 
 namespace core {
 namespace {
@@ -63,20 +66,6 @@ bool IsHdPackage(const Entry& entry) {
          lower.find(platform::kSep, HdPackFolder.size()) == std::wstring::npos;
 }
 
-void DeleteFiles(const std::vector<std::wstring>& files) {
-  for (const auto& file : files) platform::RemoveFile(file);
-}
-
-// Removes folder when nothing but empty folders is left below it. Only called on folders this run
-// created, so whatever is inside them came from this run too.
-void RemoveEmptyTree(const std::wstring& folder) {
-  std::vector<platform::DirEntry> children;
-  if (platform::ListDir(folder, children))
-    for (const auto& child : children)
-      if (child.isDir) RemoveEmptyTree(folder + platform::kSep + child.name);
-  platform::RemoveDir(folder);
-}
-
 struct PlanItem {
   const Disc* disc;
   const Entry* entry;
@@ -91,6 +80,7 @@ class InstallRun {
   bool Run();
 
  private:
+  bool PrepareInstallFolder();
   bool OpenDiscs();
   bool CheckDiscs();
   void PlanCopy();
@@ -107,7 +97,9 @@ class InstallRun {
 
   bool InstallFail(const std::string& message);
   void ReportCopyProgress() const;
-  void Record(const std::wstring& file) { createdFiles_.push_back(file); }
+  // Enters a file the run is about to write; false (the run has failed) when the file that stands
+  // there cannot be moved aside.
+  bool Record(const std::wstring& file);
 
   const InstallArgs& args_;
   const std::wstring gameDir_;
@@ -124,24 +116,33 @@ class InstallRun {
   size_t copiedFiles_ = 0;
   StfsPackage titleUpdate_;
   std::wstring titleUpdateDir_;
-  std::vector<std::wstring> createdFiles_;
-  std::vector<std::wstring> createdDirs_;
-  std::vector<std::wstring> tuFiles_;
+  // What the run writes into the install, and what it unpacks into the temporary folder (which
+  // goes again at the end of every run).
+  WriteJournal journal_;
+  WriteJournal titleUpdateJournal_;
 };
 
 bool InstallRun::Run() {
   // A drive root or nothing at all: never install straight into the top of a volume.
   if (args_.installDir.size() <= 3) return InstallFail("Choose an install folder.");
+  if (!PrepareInstallFolder()) return false;
   if (!OpenDiscs() || !CheckDiscs()) return false;
   PlanCopy();
   if (!CheckFreeSpace()) return false;
-  EnsureDirectory(gameDir_, &createdDirs_);
+  EnsureDirectory(gameDir_, journal_.createdDirs());
   if (!OpenTitleUpdate() || !UnpackTitleUpdate() || !BuildImage()) return false;
   if (!CopyGameFiles() || !WriteMergedLayout() || !UnpackHdPack()) return false;
-  DeleteFiles(tuFiles_);
-  tuFiles_.clear();
+  titleUpdateJournal_.Undo();
   if (!InstallProgram()) return false;
   return Succeed();
+}
+
+// A folder that cannot hold the install must say so at once, in its own words, and not only after
+// the discs were read, when every write fails and the image build takes the blame.
+bool InstallRun::PrepareInstallFolder() {
+  std::string reason;
+  if (platform::PrepareWritableFolder(args_.installDir, journal_.createdDirs(), reason)) return true;
+  return InstallFail("Cannot install into " + WideToUtf8(args_.installDir) + ": " + reason + ".");
 }
 
 bool InstallRun::OpenDiscs() {
@@ -166,6 +167,11 @@ bool InstallRun::CheckDiscs() {
     return InstallFail(
         "Disc 2 (Campaign Part 2 & HD Texture Pack) is needed: neither image has the HD Texture "
         "Pack, so both are disc 1 or not Vantrel.");
+  // Both with the pack (disc 2 given twice) would install without a single file of disc 1.
+  if (HasHdPack(*discA_))
+    return InstallFail(
+        "Disc 1 (Campaign Part 1) is needed: both images have the HD Texture Pack, so both are "
+        "disc 2.");
   layoutA_ = discA_->Find(L"_dvd.layout");
   layoutB_ = discB_->Find(L"_dvd.layout");
   if (layoutA_ == nullptr || layoutB_ == nullptr)
@@ -192,7 +198,6 @@ void InstallRun::PlanCopy() {
 }
 
 bool InstallRun::CheckFreeSpace() {
-  EnsureDirectory(args_.installDir, &createdDirs_);
   uint64_t available = 0;
   if (!platform::FreeSpace(args_.installDir, available)) return true;
   // The stated requirement counts the HD pack twice. The install no longer keeps a copy of a
@@ -225,21 +230,17 @@ bool InstallRun::UnpackTitleUpdate() {
   if (!temp.empty()) {
     titleUpdateDir_ = temp + kTitleUpdateFolder;
     EnsureDirectory(titleUpdateDir_, nullptr);
-    if (ExtractPackage(titleUpdate_, titleUpdateDir_, tuFiles_, error)) return true;
+    if (ExtractPackage(titleUpdate_, titleUpdateDir_, titleUpdateJournal_, error)) return true;
   }
-  // Half a title update must not linger where the next run looks for its patch.
-  DeleteFiles(tuFiles_);
   return InstallFail("The title update could not be unpacked: " + error);
 }
 
 bool InstallRun::BuildImage() {
   EmitStatus("Building the game image", "info");
-  Record(gameDir_ + NativePath(L"/default.img"));
-  Record(gameDir_ + NativePath(L"/default.xexhdr"));
-  Record(gameDir_ + NativePath(L"/default.xex"));
+  for (const wchar_t* name : {L"/default.img", L"/default.xexhdr", L"/default.xex"})
+    if (!Record(gameDir_ + NativePath(name))) return false;
   std::string error;
   if (!BuildGameImage(*discA_, *discB_, titleUpdateDir_, gameDir_, error)) {
-    DeleteFiles(tuFiles_);
     // The executable's copy out of the disc stops at a cancel like every disc copy; the user then
     // asked to stop, and no image was found wanting.
     return InstallFail(CancelRequested ? "Installation cancelled." : error);
@@ -261,10 +262,7 @@ bool InstallRun::CopyGameFiles() {
   // Files of one folder come one after the other, so the folder is made sure of once for them.
   std::wstring folderReady;
   for (const PlanItem& item : plan_) {
-    if (CancelRequested) {
-      DeleteFiles(tuFiles_);
-      return InstallFail("Installation cancelled.");
-    }
+    if (CancelRequested) return InstallFail("Installation cancelled.");
     const Entry& entry = *item.entry;
     // The image build already put the executable of the disc it used in place.
     if (LowerPath(entry.path) == L"default.xex") {
@@ -274,12 +272,11 @@ bool InstallRun::CopyGameFiles() {
     const std::wstring dest = gameDir_ + platform::kSep + entry.path;
     std::wstring folder = platform::ParentPath(dest);
     if (folder != folderReady) {
-      EnsureDirectory(folder, &createdDirs_);
+      EnsureDirectory(folder, journal_.createdDirs());
       folderReady = std::move(folder);
     }
-    Record(dest);
+    if (!Record(dest)) return false;
     if (!item.disc->CopyTo(entry, dest, doneBytes_, progress)) {
-      DeleteFiles(tuFiles_);
       if (CancelRequested) return InstallFail("Installation cancelled.");
       return InstallFail("Copying " + WideToUtf8(entry.path) +
                          " failed (disc read or disk full).");
@@ -296,18 +293,17 @@ bool InstallRun::WriteMergedLayout() {
   std::string layout1, layout2, merged;
   if (!discA_->ReadAll(*layoutA_, layout1) || !discB_->ReadAll(*layoutB_, layout2) ||
       !MergeLayouts(layout1, layout2, merged)) {
-    DeleteFiles(tuFiles_);
     return InstallFail(
         "The two discs' file tables (_dvd.layout) could not be merged: are both discs the same "
         "edition?");
   }
   const std::wstring path = gameDir_ + NativePath(L"/_dvd.layout");
-  Record(path);
+  if (!Record(path)) return false;
   platform::File file;
   // The game cannot find its files without the table: a short write is a failed install, not a
   // quietly broken one.
-  if (!file.Create(path) || !file.Write(merged.data(), merged.size())) {
-    DeleteFiles(tuFiles_);
+  const bool written = file.Create(path) && file.Write(merged.data(), merged.size());
+  if (!file.Close() || !written) {
     return InstallFail("Copying _dvd.layout failed (disc read or disk full).");
   }
   EmitLog("Copied " + std::to_string(plan_.size()) + " files; file tables merged.", "success");
@@ -326,10 +322,8 @@ bool InstallRun::UnpackHdPackage(const Entry& entry) {
   // The package is unpacked straight from where it lies on disc 2. Reading it through first keeps
   // the progress, the cancel points and the report of an unreadable disc of a copy to a
   // temporary file, without writing the whole pack into the install a second time.
-  if (!discB_->ReadThrough(entry, doneBytes_, [this] { ReportCopyProgress(); })) {
-    DeleteFiles(tuFiles_);
+  if (!discB_->ReadThrough(entry, doneBytes_, [this] { ReportCopyProgress(); }))
     return InstallFail("Reading the HD Texture Pack from disc 2 failed.");
-  }
   const std::wstring pkgDir =
       gameDir_ + NativePath(L"/content_packages/00000002") + platform::kSep + name;
   const Disc::EntryPlace place = discB_->PlaceOf(entry);
@@ -339,17 +333,16 @@ bool InstallRun::UnpackHdPackage(const Entry& entry) {
             package.titleId == kGameTitleId && package.contentType == kHdPackContentType;
   if (!ok && error.empty()) error = "not the HD Texture Pack";
   if (ok) {
-    EnsureDirectory(pkgDir, &createdDirs_);
-    Record(pkgDir + L".header");
-    ok = WriteContentHeader(package.contentType, package.displayName, pkgDir, WideToUtf8(name));
-    if (!ok) error = "cannot write " + WideToUtf8(pkgDir + L".header");
-    ok = ok && ExtractPackage(package, pkgDir, createdFiles_, error);
+    EnsureDirectory(pkgDir, journal_.createdDirs());
+    const std::wstring header = pkgDir + L".header";
+    ok = journal_.BeforeWrite(header);
+    if (!ok) error = "cannot replace " + WideToUtf8(header);
+    ok = ok && WriteContentHeader(package.contentType, package.displayName, pkgDir, WideToUtf8(name));
+    if (!ok && error.empty()) error = "cannot write " + WideToUtf8(header);
+    ok = ok && ExtractPackage(package, pkgDir, journal_, error);
   }
   package.Close();
-  if (!ok) {
-    DeleteFiles(tuFiles_);
-    return InstallFail("Unpacking the HD Texture Pack failed: " + error);
-  }
+  if (!ok) return InstallFail("Unpacking the HD Texture Pack failed: " + error);
   EmitLog("HD Texture Pack unpacked.", "success");
   return true;
 }
@@ -357,29 +350,38 @@ bool InstallRun::UnpackHdPackage(const Entry& entry) {
 bool InstallRun::InstallProgram() {
   EmitStatus("Installing the program", "info");
   const std::wstring game = args_.installDir + NativePath(kGameExecutable);
-  Record(game);
+  if (!Record(game)) return false;
   if (!WritePayload(platform::kResourceGamePayload, game)) return InstallFail("Cannot write vantrel.exe.");
   if (DataFolderMode) return true;
   // From here on nothing fails the install: the game is complete and can run without these.
-  Record(args_.installDir + NativePath(kLauncherCopy));
+  const std::wstring launcher = args_.installDir + NativePath(kLauncherCopy);
+  // The launcher that runs from this very install stays where it is: CopySelf leaves it alone.
+  if (!platform::IsSameFile(platform::ProgramPath(), launcher)) journal_.BeforeWrite(launcher);
   CopySelf(args_.installDir);
   CreateInstallShortcuts(args_.installDir, args_.desktopShortcut, args_.startMenuShortcut);
   return true;
 }
 
 bool InstallRun::Succeed() {
+  journal_.Keep();
   WriteVersionRecord(args_.installDir);
   EmitProgress(100.0);
   EmitStatus("Installed", "success");
   return EmitDone("install", true, "Installed to " + WideToUtf8(args_.installDir) + ".");
 }
 
+bool InstallRun::Record(const std::wstring& file) {
+  return journal_.BeforeWrite(file) ||
+         InstallFail("Cannot replace " + WideToUtf8(file) +
+                     ": the file there could not be moved aside.");
+}
+
 bool InstallRun::InstallFail(const std::string& message) {
   EmitStatus("Install failed", "warn");
   EmitLog(message, "warn");
-  for (auto it = createdFiles_.rbegin(); it != createdFiles_.rend(); ++it)
-    platform::RemoveFile(*it);
-  for (auto it = createdDirs_.rbegin(); it != createdDirs_.rend(); ++it) RemoveEmptyTree(*it);
+  // Half a title update must not linger where the next run looks for its patch.
+  titleUpdateJournal_.Undo();
+  journal_.Undo();
   return EmitDone("install", false, message);
 }
 

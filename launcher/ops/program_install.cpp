@@ -40,8 +40,10 @@ void CreateFolderChain(const std::wstring& folder) {
 bool WriteWholeFile(const std::wstring& path, const uint8_t* data, size_t size) {
   platform::File file;
   if (!file.Create(path)) return false;
-  const bool ok = file.Write(data, size) && platform::MakeExecutable(path);
-  file.Close();
+  bool ok = file.Write(data, size) && platform::MakeExecutable(path);
+  // A write the system could only complete at the close (a network share, a disk found full when
+  // the data is flushed) fails here and leaves half a program.
+  ok = file.Close() && ok;
   if (!ok) platform::RemoveFile(path);
   return ok;
 }

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/resources.h"
 #include "platform/text.h"
+#include "sources/copy_engine.h"
 
 namespace core {
 namespace {
@@ -24,37 +25,57 @@ using platform::NativePath;
 constexpr int kGameClosedChecks = 61;
 constexpr auto kGameClosedInterval = std::chrono::milliseconds(250);
 
+constexpr const char* kUpdateCancelled = "Update cancelled.";
+
 bool UpdateFail(const std::string& message) {
   EmitStatus("Update failed", "warn");
   EmitLog(message, "warn");
   return EmitDone("update", false, message);
 }
 
+enum class GameWait { Closed, StillRunning, Cancelled };
+
 // A running game holds its executable busy; a missing executable cannot be running.
-bool WaitForGameClosed(const std::wstring& exe) {
+GameWait WaitForGameClosed(const std::wstring& exe) {
   for (int check = 1;; ++check) {
-    if (!platform::PathExists(exe) || !platform::IsExecutableInUse(exe)) return true;
-    if (check == kGameClosedChecks) return false;
+    if (!platform::PathExists(exe) || !platform::IsExecutableInUse(exe)) return GameWait::Closed;
+    if (check == kGameClosedChecks) return GameWait::StillRunning;
+    if (CancelRequested) return GameWait::Cancelled;
     std::this_thread::sleep_for(kGameClosedInterval);
   }
 }
 
 }  // namespace
 
+// A cancel (the window closing, or an interrupt of the command line) is heeded until the new
+// executable is swapped in; nothing in the install has changed before that.
 bool UpdateInPlace(const std::wstring& dir) {
+  CancelRequested = false;
   ResetProgress();
   if (!IsInstalled(dir)) return UpdateFail("No installed game in " + platform::WideToUtf8(dir) + ".");
   EmitStatus(std::string("Updating to ") + kBuildVersion, "info");
   const std::wstring exe = dir + NativePath(L"/vantrel.exe");
   const std::wstring newExe = exe + L".new";
-  if (!WaitForGameClosed(exe)) return UpdateFail("The game is still running. Close it and try again.");
+  switch (WaitForGameClosed(exe)) {
+    case GameWait::Closed: break;
+    case GameWait::StillRunning: return UpdateFail("The game is still running. Close it and try again.");
+    case GameWait::Cancelled: return UpdateFail(kUpdateCancelled);
+  }
   EmitProgress(20.0);
-  const std::string digest = Sha256File(dir + NativePath(L"/game/default.img"), nullptr);
+  std::string digest;
+  const HashOutcome hashed = HashFile(dir + NativePath(L"/game/default.img"), digest, &CancelRequested);
+  if (CancelRequested) return UpdateFail(kUpdateCancelled);
+  if (hashed == HashOutcome::ReadFailed)
+    return UpdateFail("The installed game image could not be read (disk error): nothing was changed.");
   if (digest.size() != 64 || digest != ExpectedImageDigest)
     return UpdateFail(
         "The installed game image does not match this version: install again from the discs.");
   EmitProgress(60.0);
   if (!WritePayload(platform::kResourceGamePayload, newExe)) return UpdateFail("Cannot write the new vantrel.exe.");
+  if (CancelRequested) {
+    platform::RemoveFile(newExe);
+    return UpdateFail(kUpdateCancelled);
+  }
   if (!platform::MoveReplace(newExe, exe)) {
     platform::RemoveFile(newExe);
     return UpdateFail("Cannot replace vantrel.exe (is the game running?).");

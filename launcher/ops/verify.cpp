@@ -14,6 +14,17 @@ using platform::NativePath;
 
 constexpr size_t kDigestShown = 16;
 
+// A read error says nothing about whether the image is the right one, and installing again would
+// not help a failing disk: it is reported as what it is.
+bool ReportUnreadableImage() {
+  EmitLog("default.img could not be read to its end: the disk or the file system reported an error.",
+          "warn");
+  EmitProgress(100.0);
+  EmitStatus("Verify failed", "warn");
+  return EmitDone("verify", false,
+                  "The install could not be checked: default.img could not be read (disk error).");
+}
+
 }  // namespace
 
 bool VerifyInstall(const std::wstring& dir) {
@@ -23,8 +34,11 @@ bool VerifyInstall(const std::wstring& dir) {
   if (!IsInstalled(dir))
     return EmitDone("verify", false, "No installed game in " + platform::WideToUtf8(dir) + ".");
   EmitProgress(10.0);
-  const std::string digest = Sha256File(dir + NativePath(L"/game/default.img"), &CancelRequested);
+  std::string digest;
+  const HashOutcome hashed =
+      HashFile(dir + NativePath(L"/game/default.img"), digest, &CancelRequested);
   EmitProgress(80.0);
+  if (hashed == HashOutcome::ReadFailed) return ReportUnreadableImage();
   const bool matches = digest.size() == 64 && digest == ExpectedImageDigest;
   EmitLog("default.img " + std::string(matches ? "matches" : "DOES NOT match") +
               " the recompiled code (sha256 " + digest.substr(0, kDigestShown) + "...)",

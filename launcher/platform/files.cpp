@@ -16,6 +16,12 @@ bool CreateDirs(const std::wstring& path, std::vector<std::wstring>* created) {
   return made != DirCreate::Failed && IsDirectory(path);
 }
 
+std::wstring AbsolutePath(const std::wstring& path) {
+  if (path.empty() || IsAbsolutePath(path)) return path;
+  const std::wstring folder = CurrentDirectory();
+  return folder.empty() ? path : AbsoluteFrom(folder, path);
+}
+
 bool ReadWholeFile(const std::wstring& path, std::string& data, uint64_t limit) {
   File file;
   uint64_t size = 0;

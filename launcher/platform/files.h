@@ -15,6 +15,22 @@ bool IsDirectory(const std::wstring& path);
 bool IsRegularFile(const std::wstring& path);
 bool FileSize(const std::wstring& path, uint64_t& size);
 
+// What a name in the file system stands for.
+enum class FileKind {
+  Missing,
+  Regular,
+  Directory,
+  // A disc or a drive as a whole (a loop device over an image counts): readable like a file.
+  BlockDevice,
+  // Only when links are not followed: the name is a symbolic link (or a junction).
+  Link,
+  // A pipe, a socket, a character device: reading one may wait forever or never end.
+  Other,
+};
+// What is at path. With followLinks a link is seen through (one that leads nowhere is Missing);
+// without it the name itself is described.
+FileKind KindOf(const std::wstring& path, bool followLinks = true);
+
 enum class DirCreate { Created, AlreadyExisted, Failed };
 // True for a path that names a volume root or nothing at all (C:\ on Windows, / here): such a
 // path is taken to exist and is never created.
@@ -26,6 +42,12 @@ DirCreate CreateDir(const std::wstring& path);
 // when given, receives each folder this call made, the outermost first, so that a caller can
 // remove exactly those again.
 bool CreateDirs(const std::wstring& path, std::vector<std::wstring>* created = nullptr);
+// Makes sure path is a folder this user can create files in: creates it and its missing parents
+// (each folder made is appended to created, when given, outermost first), then creates a file in
+// it and removes it again. On failure reason holds the system's reason in lower case ("permission
+// denied", "not a directory", "read-only file system").
+bool PrepareWritableFolder(const std::wstring& path, std::vector<std::wstring>* created,
+                           std::string& reason);
 // Removes an empty folder only.
 bool RemoveDir(const std::wstring& path);
 bool RemoveFile(const std::wstring& path);
@@ -51,12 +73,22 @@ struct FileIdentity {
 };
 bool GetFileIdentity(const std::wstring& path, FileIdentity& identity);
 
+// The working folder of the process; empty when it cannot be had (it was removed).
+std::wstring CurrentDirectory();
+// path made absolute against the working folder (see AbsoluteFrom); unchanged when absolute,
+// empty, or when the working folder cannot be had.
+std::wstring AbsolutePath(const std::wstring& path);
+
 // Bytes available to this user on the volume that holds path.
 //
 // Tests stand in for a nearly full disk with the environment variable VNR_FREE_SPACE_LIMIT (a
 // decimal byte count): the answer is then the smaller of the real free space and that limit. The
 // limit can only make a caller more careful; it never reports more space than the volume has.
 bool FreeSpace(const std::wstring& path, uint64_t& bytes);
+
+// Gives a file, link or folder another name on the same volume, replacing a file that has that
+// name. The name itself moves: a link is never followed, and nothing is copied.
+bool Rename(const std::wstring& from, const std::wstring& to);
 
 // Replaces target with source durably: the data reaches the disk before the name changes, and the
 // name change reaches the disk before the call returns.
@@ -97,7 +129,9 @@ class File {
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
 
-  // sequential hints the system to read ahead (whole-file copies and hashes).
+  // sequential hints the system to read ahead (whole-file copies and hashes). Only a regular
+  // file or a block device opens; anything else (a folder, a pipe, a socket) is refused at once,
+  // never waited on.
   bool OpenRead(const std::wstring& path, bool sequential = false);
   // Creates or truncates.
   bool Create(const std::wstring& path);
@@ -106,6 +140,7 @@ class File {
   // that was not open closes fine.
   bool Close();
 
+  // For a block device, the size of the device.
   bool Size(uint64_t& size) const;
   // Reads up to n bytes at offset; returns the count read (0 at the end), or -1 on error.
   int64_t ReadAt(uint64_t offset, void* buffer, size_t n) const;

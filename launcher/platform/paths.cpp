@@ -33,4 +33,16 @@ std::wstring JoinPath(std::wstring_view folder, std::wstring_view name) {
   return joined;
 }
 
+bool IsAbsolutePath(std::wstring_view path) { return RootLength(path) > 0; }
+
+std::wstring AbsoluteFrom(std::wstring_view folder, std::wstring_view path) {
+  if (path.empty() || IsAbsolutePath(path)) return std::wstring(path);
+  while (path.size() >= 2 && path[0] == L'.' && path[1] == kSep) {
+    path.remove_prefix(2);
+    while (!path.empty() && path[0] == kSep) path.remove_prefix(1);
+  }
+  if (path == L".") path = std::wstring_view();
+  return path.empty() ? std::wstring(folder) : JoinPath(folder, path);
+}
+
 }  // namespace platform

@@ -14,13 +14,15 @@ class Sha256 {
   Sha256(const Sha256&) = delete;
   Sha256& operator=(const Sha256&) = delete;
 
-  // False when the provider is not available; Update and Finish then do nothing.
-  bool Ok() const { return context_ != nullptr; }
+  // False when the provider is not available, or once it has failed a step: the digest is then
+  // no digest of the data, and Update and Finish do nothing more. Callers ask after Finish.
+  bool Ok() const { return context_ != nullptr && !failed_; }
   void Update(const void* data, size_t size);
   std::array<uint8_t, 32> Finish();
 
  private:
   void* context_ = nullptr;
+  bool failed_ = false;
 };
 
 }  // namespace platform

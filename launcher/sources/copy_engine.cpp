@@ -123,8 +123,8 @@ bool Disc::ReadAll(const Entry& entry, std::string& bytes) const {
   return ok;
 }
 
-bool ExtractPackage(const StfsPackage& package, const std::wstring& folder,
-                    std::vector<std::wstring>& written, std::string& error) {
+bool ExtractPackage(const StfsPackage& package, const std::wstring& folder, WriteJournal& journal,
+                    std::string& error) {
   uint8_t* chunk = ChunkBuffer();
   std::vector<StfsExtent> extents;
   for (const StfsFile& file : package.files) {
@@ -136,13 +136,16 @@ bool ExtractPackage(const StfsPackage& package, const std::wstring& folder,
     const std::wstring target =
         folder + platform::kSep + platform::Utf8ToWideReplacing(file.path);
     if (file.isDirectory) {
-      EnsureDirectory(target);
+      EnsureDirectory(target, journal.createdDirs());
       continue;
     }
     // The whole chain is followed before the target is touched: a broken one leaves nothing.
     if (!package.FileExtents(file, extents, error)) return false;
-    EnsureDirectory(platform::ParentPath(target));
-    written.push_back(target);
+    EnsureDirectory(platform::ParentPath(target), journal.createdDirs());
+    if (!journal.BeforeWrite(target)) {
+      error = "cannot replace " + platform::WideToUtf8(target);
+      return false;
+    }
     // The bytes go from the package to the target inside the system, never through this
     // process's memory.
     platform::File out;

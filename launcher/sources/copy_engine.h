@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sources/stfs_package.h"
+#include "sources/write_journal.h"
 
 namespace core {
 
@@ -22,10 +23,11 @@ extern std::atomic<bool> CancelRequested;
 void EnsureDirectory(const std::wstring& path, std::vector<std::wstring>* created = nullptr);
 
 // Writes every file of an opened package under folder, in table order, creating its directories.
-// Each file's path is appended to written before the file is written. On failure returns false
-// with "cancelled", the reader's own text, or "cannot write <path>"; what was written so far stays
-// (and is listed).
-bool ExtractPackage(const StfsPackage& package, const std::wstring& folder,
-                    std::vector<std::wstring>& written, std::string& error);
+// Each file goes through journal before it is written, and each folder it creates is recorded
+// there, so that the caller can undo the whole unpacking. On failure returns false with
+// "cancelled", the reader's own text, "cannot replace <path>" or "cannot write <path>"; what was
+// written so far stays until the caller undoes it.
+bool ExtractPackage(const StfsPackage& package, const std::wstring& folder, WriteJournal& journal,
+                    std::string& error);
 
 }  // namespace core

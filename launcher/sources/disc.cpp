@@ -18,9 +18,14 @@ bool Disc::Open(const std::wstring& path, std::string& error) {
     error = "not found: " + platform::WideToUtf8(path);
     return false;
   }
-  if (platform::IsDirectory(path)) {
+  const platform::FileKind kind = platform::KindOf(path);
+  if (kind == platform::FileKind::Directory) {
     std::vector<platform::FileIdentity> ancestors;
     WalkFolder(path, std::wstring(), ancestors);
+  } else if (kind == platform::FileKind::Other) {
+    // A pipe or a socket would keep the install waiting, or feed it endless bytes.
+    error = platform::WideToUtf8(path) + " is neither a disc image file nor a folder";
+    return false;
   } else if (!OpenImage(error)) {
     return false;
   }

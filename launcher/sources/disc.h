@@ -33,10 +33,11 @@ class Disc {
   Disc(const Disc&) = delete;
   Disc& operator=(const Disc&) = delete;
 
-  // Opens a folder or an image and fills entries and index. On failure returns false with one of
-  // "not found: <path>", "cannot open <path>", "<path> is not an Xbox 360 disc image", or
-  // "cannot read <path>" when the system fails to read the image. A damaged directory table never
-  // fails the open: it only shortens the list.
+  // Opens a folder or an image (a file or a block device) and fills entries and index. On failure
+  // returns false with one of "not found: <path>", "<path> is neither a disc image file nor a
+  // folder", "cannot open <path>", "<path> is not an Xbox 360 disc image", or "cannot read <path>"
+  // when the system fails to read the image. A damaged directory table never fails the open: it
+  // only shortens the list.
   bool Open(const std::wstring& path, std::string& error);
   // Reads an image out of bytes the caller holds, as Open reads an image file; name stands for the
   // path in root and in the messages. Entries' bytes are then read from image at PlaceOf(entry)

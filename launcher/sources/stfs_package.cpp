@@ -152,8 +152,13 @@ bool StfsPackage::OpenWithin(const std::wstring& path, uint64_t offset, uint64_t
                              std::string* error) {
   files.clear();
   uint64_t fileSize = 0;
-  if (!file_.OpenRead(path) || !file_.Size(fileSize)) {
-    if (error != nullptr) *error = "cannot open file";
+  // A pipe or a socket given as the package is refused by name, not only as a file that would
+  // not open. A block device reads like a file (the HD pack is read out of a disc on one).
+  const char* refused = platform::KindOf(path) == platform::FileKind::Other ? "not a regular file"
+                        : !file_.OpenRead(path) || !file_.Size(fileSize) ? "cannot open file"
+                                                                          : nullptr;
+  if (refused != nullptr) {
+    if (error != nullptr) *error = refused;
     return false;
   }
   source_ = &fileSource_;

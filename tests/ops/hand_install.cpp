@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testdata/game_executable.h"
+#include "ops/image_digest.h"
 #include "ops/program_install.h"
 #include "platform/resources.h"
 #include "support/run_program.h"
@@ -34,6 +35,19 @@ std::map<std::string, int64_t> TreeOf(const fs::path& root) {
   for (const auto& item : fs::recursive_directory_iterator(root)) {
     const std::string name = fs::relative(item.path(), root).string();
     tree[name] = item.is_directory() ? -1 : static_cast<int64_t>(item.file_size());
+  }
+  return tree;
+}
+
+std::map<std::string, std::string> TreeWithDigests(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  if (!fs::exists(root)) return tree;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string name = fs::relative(it->path(), root).string();
+    if (it->is_symlink()) tree[name] = "-> " + fs::read_symlink(it->path()).string();
+    else if (it->is_directory()) tree[name] = "<folder>";
+    else tree[name] = core::Sha256File(it->path().wstring());
   }
   return tree;
 }

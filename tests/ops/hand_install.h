@@ -16,5 +16,8 @@ void MakeHandInstall(const std::filesystem::path& dir);
 
 // Every file and folder below root with its size (folders: -1), to compare trees before and after.
 std::map<std::string, int64_t> TreeOf(const std::filesystem::path& root);
+// Every name below root with what it holds: a file's SHA-256 digest, "<folder>" for a folder, and
+// "-> target" for a link (never followed), so that "exactly as before" can be checked byte for byte.
+std::map<std::string, std::string> TreeWithDigests(const std::filesystem::path& root);
 
 }  // namespace test

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 
 #include "ops/image_digest.h"
@@ -51,6 +52,30 @@ TEST(Sha256File, MissingFileOrFolderGivesEmptyText) {
   test::TempFolder folder;
   EXPECT_EQ(Sha256File(folder / "missing"), "");
   EXPECT_EQ(Sha256File(folder.wide()), "");
+}
+
+TEST(HashFile, TellsAFileThatCannotBeReadFromOneThatCannotBeOpened) {
+  test::TempFolder folder;
+  // The memory of this process as a file: it opens, but its first page is never mapped, so the
+  // first read fails with an I/O error as a failing disk's would.
+  std::filesystem::create_symlink("/proc/self/mem", folder.path() / "failing");
+  test::WriteText(folder.path() / "fine", "abc");
+  struct Case {
+    const char* name;
+    HashOutcome outcome;
+    std::string digest;
+  };
+  const Case cases[] = {
+      {"failing", HashOutcome::ReadFailed, ""},
+      {"missing", HashOutcome::CannotOpen, ""},
+      {"fine", HashOutcome::Hashed, Hex(testdata::Sha256Raw("abc"))},
+  };
+  for (const auto& c : cases) {
+    std::string digest = "stale";
+    EXPECT_EQ(HashFile(folder / c.name, digest), c.outcome) << c.name;
+    EXPECT_EQ(digest, c.digest) << c.name;
+    EXPECT_EQ(Sha256File(folder / c.name), c.digest) << c.name;
+  }
 }
 
 TEST(Sha256File, SetCancelFlagStopsBeforeTheNextBlock) {

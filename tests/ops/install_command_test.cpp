@@ -3,10 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 
 #include "ops/game_fixture.h"
+#include "ops/hand_install.h"
+#include "support/launcher_in_progress.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 
@@ -77,7 +82,6 @@ TEST_F(InstallCommandTest, InstallThenVerifyThenPrepareFindsItSetUp) {
 TEST_F(InstallCommandTest, AFailedInstallExitsWithOneAndLeavesNothing) {
   const fs::path dir = root_.path() / "install";
   auto args = InstallOptions();
-  args[1] = data_->disc2.string();  // disc 2 twice: no disc 1
   args.insert(args.begin(), "--install");
   args.insert(args.end(), {"--dir=" + dir.string()});
   const auto result = Run(args, {{"VNR_FREE_SPACE_LIMIT", "1"}});
@@ -85,7 +89,7 @@ TEST_F(InstallCommandTest, AFailedInstallExitsWithOneAndLeavesNothing) {
   const std::string message =
       "Not enough free space: the game needs 0 GB in " + dir.string() + ", there are 0 GB.";
   EXPECT_THAT(test::Lines(result.out),
-              ElementsAre("== Reading the discs", "Reading disc 1: " + data_->disc2.string(),
+              ElementsAre("== Reading the discs", "Reading disc 1: " + data_->disc1.string(),
                           "Reading disc 2: " + data_->disc2.string(), "== Install failed",
                           message, "DONE " + message));
   EXPECT_FALSE(fs::exists(dir));
@@ -153,6 +157,62 @@ TEST_F(InstallCommandTest, PrepareInstallsADataFolderWithRisingProgress) {
   EXPECT_TRUE(reachedEnd);
   EXPECT_FALSE(fs::exists(dir / "launcher.exe"));
   EXPECT_EQ(test::ReadText(dir / "version.txt"), "0.1.1\n");
+}
+
+TEST_F(InstallCommandTest, RelativePathsAreTakenFromTheWorkingFolderAndRecordedWhole) {
+  // Everything given relative to the folder the command runs in, as a user typing in a shell would.
+  const fs::path work = root_.path() / "work";
+  fs::create_directories(work);
+  fs::copy(data_->disc1, work / "disc1.iso");
+  fs::copy(data_->disc2, work / "disc2.iso");
+  fs::copy(data_->titleUpdate, work / "tu00000005_00000000");
+  const fs::path dir = work / "rel/Vantrel";
+  const auto install =
+      test::RunLauncherAsNewUser(root_.path(),
+                                 {"--install", "--disc1", "disc1.iso", "--disc2=./disc2.iso", "--tu",
+                                  "tu00000005_00000000", "--dir", "rel/Vantrel", "--no-shortcuts"},
+                                 {}, work.string());
+  EXPECT_EQ(install.exitCode, 0) << install.out;
+  const auto lines = test::Lines(install.out);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "Reading disc 1: " + (work / "disc1.iso").string());
+  EXPECT_EQ(lines.back(), "DONE Installed to " + dir.string() + ".");
+  EXPECT_THAT(test::ReadText(root_.path() / "home/.config/VantrelRecomp/registry.ini").value_or(""),
+              ::testing::HasSubstr("InstallLocation=\"" + dir.string() + "\"\n"));
+  // From anywhere else the recorded install is found and complete.
+  const auto verify = Run({"--verify"});
+  EXPECT_EQ(verify.exitCode, 0) << verify.out;
+  EXPECT_EQ(test::Lines(verify.out).back(), "DONE The install is complete.");
+}
+
+TEST_F(InstallCommandTest, AnInterruptIsACancelThatUndoesTheInstall) {
+  // Enough files that the copy alone prints far more progress lines than the pipe's page holds:
+  // wherever the run is when the interrupt arrives, it has not got past the copy.
+  test::GameDataOptions options;
+  options.filesPerDisc = 150;
+  const auto data = test::MakeGameData(root_.path() / "many files", options);
+  const fs::path temp = root_.path() / ("vantrelrecomp-" + std::to_string(getuid()));
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+    const fs::path dir = root_.path() / ("data " + std::to_string(signal));
+    test::WriteText(dir / "notes.txt", "mine");
+    const auto before = test::TreeWithDigests(dir);
+    test::LauncherInProgress run(
+        root_.path(), {"--prepare", "--data=" + dir.string(), "--disc1", data.disc1.string(),
+                       "--disc2", data.disc2.string(), "--tu", data.titleUpdate.string()});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.ReadUntil([](const std::string& line) {
+      return line.find(" Building the game image") != std::string::npos;
+    }));
+    run.Signal(signal);
+    std::vector<std::string> rest;
+    EXPECT_EQ(run.Finish(rest), 1);
+    ASSERT_FALSE(rest.empty());
+    EXPECT_EQ(rest.back(), "Installation cancelled.");
+    EXPECT_EQ(test::TreeWithDigests(dir), before);
+    // Neither the unpacked patch nor the image tool is left in the temporary folder.
+    for (const auto& [name, size] : test::TreeOf(temp)) EXPECT_LT(size, 0) << name;
+  }
 }
 
 }  // namespace

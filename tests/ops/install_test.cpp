@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -11,8 +14,11 @@
 #include "ops/game_fixture.h"
 #include "ops/hand_install.h"
 #include "ops/install.h"
+#include "ops/verify.h"
+#include "platform/text.h"
 #include "platform/temp_dir.h"
 #include "sources/copy_engine.h"
+#include "support/special_files.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -104,6 +110,59 @@ TEST_F(InstallTest, InstallsFromImagesAndFromFolders) {
   }
 }
 
+TEST_F(InstallTest, InstallsFromDiscsOnBlockDevices) {
+  // As from a drive, or from loop devices over the images: the same install as from the files.
+  const auto data = test::MakeGameData(root_.path() / "data");
+  test::LoopDevice disc1(data.disc1);
+  test::LoopDevice disc2(data.disc2);
+  if (disc1.path().empty() || disc2.path().empty())
+    GTEST_SKIP() << "no loop device can be had here (it needs root)";
+  auto args = Args(data);
+  args.disc1 = platform::Utf8ToWide(disc1.path());
+  args.disc2 = platform::Utf8ToWide(disc2.path());
+  test::EventRecorder events;
+  ASSERT_TRUE(core::Install(args)) << ::testing::PrintToString(events.Texts("log"));
+  EXPECT_EQ(test::ReadText(dir_ / "game/shared/common.ini"), "disc 1 wins");
+  for (const auto* files : {&data.files1, &data.files2}) {
+    for (const auto& file : *files) {
+      if (file.path.rfind("data/", 0) != 0) continue;
+      EXPECT_EQ(test::ReadText(dir_ / "game" / file.path), file.content) << file.path;
+    }
+  }
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "game/content_packages/00000002/HDPACK1/textures/wall.dds"));
+  test::EventRecorder verify;
+  EXPECT_TRUE(core::VerifyInstall(dir_.wstring()));
+}
+
+TEST_F(InstallTest, APipeGivenAsADiscOrTitleUpdateIsRefusedAtOnce) {
+  const auto data = test::MakeGameData(root_.path() / "data");
+  const fs::path pipe = root_.path() / "pipe";
+  ASSERT_TRUE(test::MakePipe(pipe));
+  struct Case {
+    const char* name;
+    std::function<void(core::InstallArgs&)> adjust;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"disc 1", [&](core::InstallArgs& a) { a.disc1 = pipe.wstring(); },
+       pipe.string() + " is neither a disc image file nor a folder"},
+      {"title update", [&](core::InstallArgs& a) { a.titleUpdate = pipe.wstring(); },
+       "The title update could not be read (not a regular file). Pick Title Update 3: the file "
+       "tu00000005_00000000 (or tu00000003/4/7_00000000) from 4B2E91D7\\000B0000."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto args = Args(data);
+    c.adjust(args);
+    test::EventRecorder events;
+    bool ok = true;
+    EXPECT_TRUE(test::EndsWithoutAWriter(pipe, [&] { ok = core::Install(args); }));
+    EXPECT_FALSE(ok);
+    EXPECT_THAT(events.Texts("done"), ElementsAre(c.message));
+    EXPECT_FALSE(fs::exists(dir_));
+  }
+}
+
 TEST_F(InstallTest, ContentHeaderCarriesThePackagesIdentity) {
   const auto data = test::MakeGameData(root_.path() / "data");
   test::EventRecorder events;
@@ -148,6 +207,25 @@ TEST_F(InstallTest, TwoDiscTwosAreNotSwapped) {
   test::EventRecorder events;
   core::Install(args);
   EXPECT_FALSE(events.HasLog("Disc 1 and disc 2 were picked the other way round: swapped."));
+}
+
+TEST_F(InstallTest, TwoDiscTwosAreRefusedWithTheMessageAboutDisc1) {
+  // Either image of disc 2, twice: without this the install went through with no file of disc 1
+  // and reported success.
+  for (const bool folders : {false, true}) {
+    SCOPED_TRACE(folders ? "folders" : "images");
+    test::GameDataOptions options;
+    options.folders = folders;
+    const auto data = test::MakeGameData(root_.path() / (folders ? "folders" : "images"), options);
+    auto args = Args(data);
+    args.disc1 = args.disc2;
+    test::EventRecorder events;
+    EXPECT_FALSE(core::Install(args));
+    EXPECT_THAT(events.Texts("done"),
+                ElementsAre("Disc 1 (Campaign Part 1) is needed: both images have the HD Texture "
+                            "Pack, so both are disc 2."));
+    EXPECT_FALSE(fs::exists(dir_));
+  }
 }
 
 TEST_F(InstallTest, ProgressRisesToNinetyFiveThenJumpsToHundred) {
@@ -258,6 +336,121 @@ TEST_F(InstallTest, FailuresRemoveEverythingTheRunWrote) {
   }
 }
 
+// Makes every write of this process (and of the programs it starts) into a regular file fail from
+// the moment Arm is called, as a full disk would, until the object goes. Renames and deletions still
+// work, as they do on a full disk.
+class DiskFullFromNowOn {
+ public:
+  DiskFullFromNowOn() { getrlimit(RLIMIT_FSIZE, &saved_); }
+  ~DiskFullFromNowOn() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    if (armed_) sigaction(SIGXFSZ, &savedAction_, nullptr);
+  }
+  DiskFullFromNowOn(const DiskFullFromNowOn&) = delete;
+  DiskFullFromNowOn& operator=(const DiskFullFromNowOn&) = delete;
+
+  void Arm() {
+    if (armed_) return;
+    armed_ = true;
+    // The write then fails with an error instead of the signal ending the process.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &savedAction_);
+    rlimit none = saved_;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &none);
+  }
+
+ private:
+  rlimit saved_{};
+  struct sigaction savedAction_ {};
+  bool armed_ = false;
+};
+
+struct ReinstallFailure {
+  const char* name;
+  // When this event arrives the failure is set off; null for a failure the inputs carry.
+  std::function<bool(const test::RecordedEvent&)> when;
+  bool diskFull;  // else a cancel
+  std::string message;  // the done text begins with it
+  std::function<void(test::GameDataOptions&)> shape = nullptr;
+};
+
+TEST_F(InstallTest, AReinstallThatFailsAtAnyStepLeavesTheWorkingInstallAsItWas) {
+  const auto status = [](const char* text) {
+    return [text](const test::RecordedEvent& e) { return e.kind == "status" && e.text == text; };
+  };
+  const auto progressPast = [](double pct) {
+    return [pct](const test::RecordedEvent& e) { return e.kind == "progress" && e.pct >= pct; };
+  };
+  const std::string hdFailed = "Unpacking the HD Texture Pack failed: ";
+  const ReinstallFailure failures[] = {
+      {"cancel while the title update is read", status("Checking the title update"), false,
+       "The title update could not be unpacked: cancelled"},
+      {"cancel while the image is built", status("Building the game image"), false,
+       "Installation cancelled."},
+      {"cancel during the copy", progressPast(20.0), false, "Installation cancelled."},
+      {"cancel before the HD pack", status("Unpacking the HD Texture Pack"), false,
+       "Reading the HD Texture Pack from disc 2 failed."},
+      {"cancel while the HD pack is unpacked", progressPast(95.0), false, hdFailed + "cancelled"},
+      {"disk full while the title update is unpacked", status("Checking the title update"), true,
+       "The title update could not be unpacked: cannot write "},
+      {"disk full while the image is built", status("Building the game image"), true,
+       "Cannot write the image tool to the temporary folder."},
+      {"disk full during the copy", status("Copying the game files"), true, "Copying "},
+      {"disk full while the HD pack is unpacked", status("Unpacking the HD Texture Pack"), true,
+       hdFailed + "cannot write "},
+      {"disk full when the game is written", status("Installing the program"), true,
+       "Cannot write vantrel.exe."},
+      {"title update of another build", nullptr, false, "The game image does not match this build.",
+       [](test::GameDataOptions& o) { o.tuOfAnotherBuild = true; }},
+      {"discs of two editions", nullptr, false,
+       "The two discs' file tables (_dvd.layout) could not be merged",
+       [](test::GameDataOptions& o) { o.sku2 = "sku:vantrel-jpn"; }},
+      {"second HD package of another kind", nullptr, false, hdFailed + "not the HD Texture Pack",
+       [](test::GameDataOptions& o) { o.hdPackContentType = 0xB0000; }},
+  };
+  // A working install, with something of the user's beside it and a file the user put at a path
+  // the discs hold too.
+  test::GameDataOptions sound;
+  sound.filesPerDisc = 40;
+  const auto good = test::MakeGameData(root_.path() / "good", sound);
+  {
+    test::EventRecorder events;
+    ASSERT_TRUE(core::Install(Args(good)));
+  }
+  test::WriteText(dir_ / "notes.txt", "mine");
+  test::WriteText(dir_ / "game/data/one/level3.pak", "the user's own level");
+  const auto before = test::TreeWithDigests(dir_);
+
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    test::GameDataOptions options = sound;
+    if (failure.shape) failure.shape(options);
+    const auto data =
+        failure.shape ? test::MakeGameData(root_.path() / failure.name, options) : good;
+    bool ok = true;
+    test::EventRecorder events;
+    {
+      DiskFullFromNowOn disk;
+      events.onEvent = [&](const test::RecordedEvent& e) {
+        if (!failure.when || !failure.when(e)) return;
+        if (failure.diskFull) disk.Arm();
+        else core::CancelRequested = true;
+      };
+      ok = core::Install(Args(data));
+    }
+    core::CancelRequested = false;
+    EXPECT_FALSE(ok);
+    ASSERT_FALSE(events.Texts("done").empty());
+    EXPECT_THAT(events.Texts("done").back(), ::testing::StartsWith(failure.message));
+    EXPECT_EQ(test::TreeWithDigests(dir_), before);
+    EXPECT_TRUE(TitleUpdateFiles().empty());
+    test::EventRecorder verify;
+    EXPECT_TRUE(core::VerifyInstall(dir_.wstring()));
+  }
+}
+
 TEST_F(InstallTest, AFolderThatDidNotExistIsRemovedAgain) {
   test::GameDataOptions options;
   options.tuOfAnotherBuild = true;
@@ -267,6 +460,39 @@ TEST_F(InstallTest, AFolderThatDidNotExistIsRemovedAgain) {
   test::EventRecorder events;
   EXPECT_FALSE(core::Install(args));
   EXPECT_FALSE(fs::exists(root_.path() / "new"));
+}
+
+TEST_F(InstallTest, AnInstallFolderThatCannotBeMadeIsNamedBeforeAnyDiscIsRead) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> prepare;  // shapes root_/"target"
+    std::string dir;                                // below root_
+  };
+  const Case cases[] = {
+      {"an existing file", [](const fs::path& t) { test::WriteText(t, "a file"); }, "target"},
+      {"a link that leads nowhere", [](const fs::path& t) { fs::create_symlink("gone", t); },
+       "target"},
+      {"below a file", [](const fs::path& t) { test::WriteText(t, "a file"); }, "target/Vantrel"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = root_.path() / "target";
+    fs::remove_all(target);
+    c.prepare(target);
+    core::InstallArgs args;
+    // Discs that are not there: the folder must be the first thing that is looked at.
+    args.disc1 = (root_.path() / "no disc 1").wstring();
+    args.disc2 = (root_.path() / "no disc 2").wstring();
+    args.titleUpdate = (root_.path() / "no title update").wstring();
+    const fs::path dir = root_.path() / c.dir;
+    args.installDir = dir.wstring();
+    test::EventRecorder events;
+    EXPECT_FALSE(core::Install(args));
+    EXPECT_THAT(events.Texts("done"),
+                ElementsAre("Cannot install into " + dir.string() + ": not a directory."));
+    EXPECT_THAT(events.Texts("status"), ElementsAre("Install failed"));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(target)));
+  }
 }
 
 TEST_F(InstallTest, ADriveRootIsRefusedBeforeAnythingIsRead) {

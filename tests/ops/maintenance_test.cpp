@@ -13,6 +13,7 @@
 
 #include "ops/hand_install.h"
 #include "platform/process.h"
+#include "support/launcher_in_progress.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 
@@ -49,6 +50,14 @@ class MaintenanceTest : public ::testing::Test {
 
 test::TempFolder* MaintenanceTest::shared_ = nullptr;
 
+// Replaces file with one that opens but cannot be read: a link to the memory of the process that
+// reads it, whose first page is never mapped, so the first read fails with an I/O error as a
+// failing disk's would.
+void MakeUnreadable(const fs::path& file) {
+  fs::remove(file);
+  fs::create_symlink("/proc/self/mem", file);
+}
+
 TEST_F(MaintenanceTest, VerifyReportsEachKindOfDamage) {
   struct Case {
     const char* name;
@@ -83,6 +92,13 @@ TEST_F(MaintenanceTest, VerifyReportsEachKindOfDamage) {
        {"== Verifying the install", "default.img DOES NOT match the recompiled code (sha256 ...)",
         "HD Texture Pack present.", "== Install damaged",
         "DONE The install is damaged: install again from the discs."},
+       1},
+      {"image that cannot be read",
+       [](const fs::path& d) { MakeUnreadable(d / "game/default.img"); },
+       {"== Verifying the install",
+        "default.img could not be read to its end: the disk or the file system reported an error.",
+        "== Verify failed",
+        "DONE The install could not be checked: default.img could not be read (disk error)."},
        1},
       {"no game executable", [](const fs::path& d) { fs::remove(d / "vantrel.exe"); },
        {"== Verifying the install", "DONE No installed game in @."}, 1},
@@ -155,6 +171,33 @@ TEST_F(MaintenanceTest, UpdateWaitsForTheGameThenGivesUp) {
   EXPECT_EQ(test::ReadText(dir / "version.txt"), "0.1.0\n");
 }
 
+TEST_F(MaintenanceTest, AnInterruptIsACancelThatLeavesTheInstallAsItWas) {
+  const fs::path dir = CopyOfInstall();
+  test::WriteText(dir / "version.txt", "0.1.0\n");
+  // The update waits for the game to close: the interrupt comes while it waits.
+  platform::Process game = StartGame(dir, 40);
+  auto before = test::TreeOf(dir);
+  before.erase("vantrel.log");
+  std::vector<std::string> rest;
+  int exitCode = -1;
+  {
+    test::LauncherInProgress run(root_.path(), {"--update", "--data=" + dir.string()});
+    ASSERT_TRUE(run.started());
+    EXPECT_TRUE(run.ReadUntil([](const std::string& line) { return line == "== Updating to 0.1.1"; }));
+    run.Signal(SIGTERM);
+    exitCode = run.Finish(rest);
+  }
+  kill(static_cast<pid_t>(game.Id()), SIGKILL);
+  int code = 0;
+  platform::WaitProcess(game, -1, code);
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_THAT(rest, ElementsAre("== Update failed", "Update cancelled.", "DONE Update cancelled."));
+  auto after = test::TreeOf(dir);
+  after.erase("vantrel.log");
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(test::ReadText(dir / "version.txt"), "0.1.0\n");
+}
+
 TEST_F(MaintenanceTest, UpdateGoesOnOnceTheGameCloses) {
   const fs::path dir = CopyOfInstall();
   test::WriteText(dir / "version.txt", "0.1.0\n");
@@ -187,6 +230,20 @@ TEST_F(MaintenanceTest, UpdateRefusesAnImageOfAnotherBuild) {
   EXPECT_EQ(result.exitCode, 1);
   const std::string message =
       "The installed game image does not match this version: install again from the discs.";
+  EXPECT_THAT(test::Lines(result.out),
+              ElementsAre("== Updating to 0.1.1", "== Update failed", message, "DONE " + message));
+  EXPECT_EQ(test::TreeOf(dir), before);
+}
+
+TEST_F(MaintenanceTest, UpdateReportsAnImageThatCannotBeRead) {
+  const fs::path dir = CopyOfInstall();
+  test::WriteText(dir / "version.txt", "0.1.0\n");
+  MakeUnreadable(dir / "game/default.img");
+  const auto before = test::TreeOf(dir);
+  const auto result = Run({"--update", "--data", dir.string()});
+  EXPECT_EQ(result.exitCode, 1);
+  const std::string message =
+      "The installed game image could not be read (disk error): nothing was changed.";
   EXPECT_THAT(test::Lines(result.out),
               ElementsAre("== Updating to 0.1.1", "== Update failed", message, "DONE " + message));
   EXPECT_EQ(test::TreeOf(dir), before);

@@ -22,6 +22,26 @@ TEST(Paths, ParentIsEverythingBeforeTheLastSeparatorAndKeepsTheRoot) {
   for (const auto& c : cases) EXPECT_EQ(ParentPath(c.path), c.parent) << c.path;
 }
 
+TEST(Paths, ARelativePathIsReadFromTheGivenFolder) {
+  const struct {
+    std::wstring path;
+    std::wstring absolute;
+  } cases[] = {
+      {L"rel/Vantrel", L"/home/ann/rel/Vantrel"},
+      {L"./rel/Vantrel", L"/home/ann/rel/Vantrel"},
+      {L".//./disc1.iso", L"/home/ann/disc1.iso"},
+      {L".", L"/home/ann"},
+      {L"../Vantrel", L"/home/ann/../Vantrel"},  // ".." is the file system's to resolve
+      {L".hidden/disc", L"/home/ann/.hidden/disc"},
+      {L"/srv/Vantrel", L"/srv/Vantrel"},
+      {L"", L""},  // nothing given stays nothing, so that a missing option is still missing
+  };
+  for (const auto& c : cases) EXPECT_EQ(AbsoluteFrom(L"/home/ann", c.path), c.absolute) << c.path;
+  EXPECT_EQ(AbsoluteFrom(L"/", L"Vantrel"), L"/Vantrel");
+  EXPECT_TRUE(IsAbsolutePath(L"/"));
+  EXPECT_FALSE(IsAbsolutePath(L"Vantrel"));
+}
+
 TEST(Paths, JoinPutsOneSeparatorBetween) {
   const struct {
     std::wstring folder;

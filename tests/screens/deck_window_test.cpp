@@ -1,14 +1,9 @@
 // The command deck in the running launcher: where its pixels land at two window sizes, slots
 // clicked, labels renamed, restored and reset, and the game started from the deck. Needs an X
 // display (the test command provides Xvfb); the interactive tests run on a private one each.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -216,15 +211,17 @@ TEST_F(DeckWindowTest, SlotsDispatchAndLabelsAreRenamedRestoredAndReset) {
 
 TEST_F(DeckWindowTest, LaunchGameWaitsForTheRunningJobThenStartsTheGameAndCloses) {
   if (!test::LauncherWindow::Available()) GTEST_SKIP() << "no Xvfb or xdotool";
-  // An install whose game notes that it ran, and whose image is a pipe: the verify job started
-  // from slot 05 reads it until the test writes to it, so a job runs for as long as needed.
+  // An install whose game notes that it ran, and whose image is a sparse terabyte: the verify job
+  // started from slot 05 hashes it until the test cuts it short, so a job runs for as long as
+  // needed. (A pipe would serve no more: the program refuses to wait on one.)
   const fs::path dir = home_.path() / "Vantrel Install";
   const fs::path started = home_.path() / "started";
   test::WriteText(dir / "vantrel.exe", "#!/bin/sh\ntouch '" + started.string() + "'\n");
   fs::permissions(dir / "vantrel.exe", fs::perms::owner_all);
   fs::create_directories(dir / "game");
   const fs::path image = dir / "game" / "default.img";
-  ASSERT_EQ(mkfifo(image.c_str(), 0600), 0);
+  test::WriteText(image, "");
+  fs::resize_file(image, uintmax_t{1} << 40);
   test::WriteText(home_.path() / ".config/VantrelRecomp/registry.ini",
                   "[Software\\VantrelRecomp]\nInstallLocation=" + dir.string() + "\n");
 
@@ -237,16 +234,8 @@ TEST_F(DeckWindowTest, LaunchGameWaitsForTheRunningJobThenStartsTheGameAndCloses
   EXPECT_FALSE(fs::exists(started)) << "the game started while the verify job ran";
   ASSERT_TRUE(launcher.Running());
 
-  // The job reads the pipe to its end and finishes. Opening the pipe for writing wakes the job,
-  // which may read and close it before the byte is written: the write may then fail with EPIPE,
-  // which must not end the test with SIGPIPE (the job has ended either way).
-  const int pipe = open(image.c_str(), O_WRONLY | O_NONBLOCK);
-  ASSERT_GE(pipe, 0) << "the verify job is not reading the image";
-  const auto previous = signal(SIGPIPE, SIG_IGN);
-  const ssize_t written = write(pipe, "x", 1);
-  EXPECT_TRUE(written == 1 || errno == EPIPE) << "writing to the image failed";
-  close(pipe);
-  signal(SIGPIPE, previous);
+  // With the image cut short the job reaches its end at its next read and finishes.
+  fs::resize_file(image, 0);
   launcher.Pause(1.0);
 
   launcher.Click(kSlotX, SlotY(0));

@@ -330,12 +330,18 @@ TEST_F(ExtractPackageTest, WritesDirectoriesAndFilesUnderTheFolder) {
   builder.AddFileAt("boundary", big, {169, 170, 171, 172});
   Open(builder);
 
-  std::vector<std::wstring> written{L"earlier"};
+  WriteJournal journal;
+  ASSERT_TRUE(journal.BeforeWrite(Out(L"/earlier")));
   std::string error;
-  ASSERT_TRUE(ExtractPackage(package_, folder_ / "out", written, error)) << error;
-  EXPECT_EQ(written, (std::vector<std::wstring>{L"earlier", Out(L"/maps/level.map"),
-                                                Out(L"/caf\u00e9.txt"), Out(L"/bad\uFFFD.txt"),
-                                                Out(L"/zero"), Out(L"/boundary")}));
+  ASSERT_TRUE(ExtractPackage(package_, folder_ / "out", journal, error)) << error;
+  EXPECT_EQ(journal.written(),
+            (std::vector<std::wstring>{Out(L"/earlier"), Out(L"/maps/level.map"),
+                                       Out(L"/caf\u00e9.txt"), Out(L"/bad\uFFFD.txt"),
+                                       Out(L"/zero"), Out(L"/boundary")}));
+  // Every folder it made is recorded, outermost first, so that an undo leaves nothing behind.
+  EXPECT_EQ(*journal.createdDirs(),
+            (std::vector<std::wstring>{folder_ / "out", Out(L"/maps"), Out(L"/maps/deep"),
+                                       Out(L"/maps/deep/empty")}));
   EXPECT_TRUE(Read(Out(L"/maps/level.map")) == big);
   EXPECT_TRUE(platform::IsDirectory(Out(L"/maps/deep/empty")));
   EXPECT_EQ(Read(Out(L"/caf\u00e9.txt")), "utf-8 name");
@@ -358,9 +364,9 @@ TEST_F(ExtractPackageTest, UnpacksAPackageThatLiesInsideALargerFile) {
   WriteBytes(folder_.path() / "image", before + package + std::string(3 * 4096, 'A'));
   ASSERT_TRUE(package_.OpenWithin(folder_ / "image", before.size(), package.size(), &error))
       << error;
-  std::vector<std::wstring> written;
-  ASSERT_TRUE(ExtractPackage(package_, folder_ / "out", written, error)) << error;
-  EXPECT_EQ(written.size(), 2u);
+  WriteJournal journal;
+  ASSERT_TRUE(ExtractPackage(package_, folder_ / "out", journal, error)) << error;
+  EXPECT_EQ(journal.written().size(), 2u);
   EXPECT_TRUE(Read(Out(L"/across.bin")) == big);
   EXPECT_EQ(Read(Out(L"/small.txt")), "small");
 }
@@ -393,11 +399,11 @@ TEST_F(ExtractPackageTest, StopsAtTheFirstFailure) {
     if (c.damage) c.damage(builder, second);
     Open(builder);
     if (c.before) c.before();
-    std::vector<std::wstring> written;
+    WriteJournal journal;
     std::string error;
-    EXPECT_FALSE(ExtractPackage(package_, folder_ / "out", written, error)) << c.what;
+    EXPECT_FALSE(ExtractPackage(package_, folder_ / "out", journal, error)) << c.what;
     EXPECT_EQ(error, c.error) << c.what;
-    EXPECT_EQ(written.size(), c.listed) << c.what;
+    EXPECT_EQ(journal.written().size(), c.listed) << c.what;
     EXPECT_EQ(platform::PathExists(Out(L"/a.bin")), c.firstWritten) << c.what;
     EXPECT_FALSE(platform::PathExists(Out(L"/c.bin"))) << c.what;
     package_.Close();
@@ -417,9 +423,9 @@ TEST_F(ExtractPackageTest, UnpacksAPackageHeldInMemory) {
   const std::string bytes = test::ReadBytes(path);
   const platform::MemorySource memory(test::AsBytes(bytes));
   ASSERT_TRUE(package_.OpenFrom(memory, &error)) << error;
-  std::vector<std::wstring> written;
-  ASSERT_TRUE(ExtractPackage(package_, folder_ / "out", written, error)) << error;
-  EXPECT_EQ(written, std::vector<std::wstring>{Out(L"/maps/level.map")});
+  WriteJournal journal;
+  ASSERT_TRUE(ExtractPackage(package_, folder_ / "out", journal, error)) << error;
+  EXPECT_EQ(journal.written(), std::vector<std::wstring>{Out(L"/maps/level.map")});
   EXPECT_TRUE(Read(Out(L"/maps/level.map")) == big);
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 #include "platform/text.h"
 #include "sources/disc.h"
 #include "support/byte_sources.h"
+#include "support/special_files.h"
 #include "support/temp_folder.h"
 #include "testdata/pattern.h"
 #include "testdata/xdvdfs_writer.h"
@@ -151,6 +153,38 @@ TEST_F(DiscImageTest, OpenFailuresNameThePath) {
     EXPECT_FALSE(disc.Open(folder_ / c.name, message));
     EXPECT_EQ(message, c.expected);
   }
+}
+
+TEST_F(DiscImageTest, APipeIsRefusedAtOnce) {
+  // Opening a pipe for reading waits for a writer; a disc must never wait on one.
+  const auto pipe = folder_.path() / "disc.pipe";
+  ASSERT_TRUE(test::MakePipe(pipe));
+  Disc disc;
+  std::string message;
+  bool opened = true;
+  EXPECT_TRUE(test::EndsWithoutAWriter(pipe, [&] { opened = disc.Open(pipe.wstring(), message); }));
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(message, pipe.string() + " is neither a disc image file nor a folder");
+}
+
+TEST_F(DiscImageTest, ABlockDeviceIsReadAsAnImage) {
+  // A drive, or a loop device over an image, holds a disc as a file does; only its size comes
+  // from the device rather than from the file's status.
+  const std::wstring image = Write({testdata::TextFile("default.xex", "executable"),
+                                    testdata::Folder("data", {testdata::PatternFile("big.pak", 300000, 5)})},
+                                   AtPartition(0xFD90000));
+  test::LoopDevice device(folder_.path() / "disc.iso");
+  if (device.path().empty()) GTEST_SKIP() << "no loop device can be had here (it needs root)";
+  Disc disc;
+  std::string message;
+  ASSERT_TRUE(disc.Open(platform::Utf8ToWide(device.path()), message)) << message;
+  EXPECT_EQ(disc.partitionBase, 0xFD90000u);
+  auto paths = PathsOf(disc);
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, NativePaths({L"data/big.pak", L"default.xex"}));
+  std::string bytes;
+  ASSERT_TRUE(disc.ReadAll(*disc.Find(P(L"data/big.pak")), bytes));
+  EXPECT_TRUE(bytes == testdata::PatternBytes(5, 300000));
 }
 
 TEST_F(DiscImageTest, WalksNodeThenRightThenLeftWithSubfoldersInPlace) {

@@ -52,14 +52,15 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 ProgramResult RunLauncherAsNewUser(const std::filesystem::path& root, std::vector<std::string> args,
-                                   std::map<std::string, std::optional<std::string>> env) {
+                                   std::map<std::string, std::optional<std::string>> env,
+                                   const std::string& workDir) {
   args.insert(args.begin(), LauncherPath());
   env.emplace("HOME", (root / "home").string());
   env.emplace("XDG_DATA_HOME", std::nullopt);
   env.emplace("XDG_CONFIG_HOME", std::nullopt);
   env.emplace("DISPLAY", std::nullopt);
   env.emplace("TMPDIR", root.string());  // the fixed temporary names stay private
-  return RunProgram(args, env);
+  return RunProgram(args, env, workDir);
 }
 
 }  // namespace test

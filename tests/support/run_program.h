@@ -22,9 +22,11 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
                          const std::string& workDir = std::string());
 
 // Runs the launcher with the arguments after its name as a user who has just arrived: the home
-// folder is root/home, there is no display, and temporary files stay under root.
+// folder is root/home, there is no display, and temporary files stay under root. workDir, when
+// given, is the folder it runs in.
 ProgramResult RunLauncherAsNewUser(const std::filesystem::path& root, std::vector<std::string> args,
-                                   std::map<std::string, std::optional<std::string>> env = {});
+                                   std::map<std::string, std::optional<std::string>> env = {},
+                                   const std::string& workDir = std::string());
 
 // The complete lines of a program's output, without their line feeds (a last line without one
 // is left out: the program did not finish it).

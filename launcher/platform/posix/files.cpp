@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -103,7 +104,63 @@ bool TakeOverAttributes(const std::string& copy, const struct stat& original) {
   return chmod(copy.c_str(), original.st_mode & 07777) == 0;
 }
 
+// The system's text for an error number, in lower case like every error text of the program.
+std::string ReasonOf(int code) {
+  std::string text = std::strerror(code);
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Creates path and its missing parents, outermost first; the system's reason when it cannot.
+bool CreateFolderChain(const std::wstring& path, std::vector<std::wstring>* created,
+                       std::string& reason) {
+  struct stat info;
+  const std::string name = Narrow(path);
+  if (stat(name.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return true;
+    reason = ReasonOf(ENOTDIR);
+    return false;
+  }
+  // A name that is there but leads nowhere (a dangling link) is no folder either.
+  if (lstat(name.c_str(), &info) == 0) {
+    reason = ReasonOf(ENOTDIR);
+    return false;
+  }
+  const std::wstring parent = ParentPath(path);
+  if (!parent.empty() && !IsVolumeRoot(parent) && !CreateFolderChain(parent, created, reason))
+    return false;
+  if (mkdir(name.c_str(), 0755) != 0) {
+    reason = ReasonOf(errno);
+    return false;
+  }
+  if (created != nullptr) created->push_back(path);
+  return true;
+}
+
 }  // namespace
+
+bool PrepareWritableFolder(const std::wstring& path, std::vector<std::wstring>* created,
+                           std::string& reason) {
+  if (!CreateFolderChain(path, created, reason)) return false;
+  // Only a file really made there proves it: permissions, access lists, a read-only mount and a
+  // full inode table all say no here, before anything is read for the install.
+  const std::string probe = Narrow(JoinPath(path, L".vnr-write-test-" + std::to_wstring(getpid())));
+  const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    reason = ReasonOf(errno);
+    return false;
+  }
+  close(fd);
+  unlink(probe.c_str());
+  return true;
+}
+
+std::wstring CurrentDirectory() {
+  std::string folder(PATH_MAX, '\0');
+  if (getcwd(folder.data(), folder.size()) == nullptr) return std::wstring();
+  folder.resize(std::strlen(folder.c_str()));
+  return Utf8ToWide(folder);
+}
 
 bool PathExists(const std::wstring& path) {
   struct stat info;
@@ -125,6 +182,18 @@ bool FileSize(const std::wstring& path, uint64_t& size) {
   if (!Stat(path, info) || !S_ISREG(info.st_mode)) return false;
   size = static_cast<uint64_t>(info.st_size);
   return true;
+}
+
+FileKind KindOf(const std::wstring& path, bool followLinks) {
+  struct stat info;
+  const std::string name = Narrow(path);
+  if (path.empty() || (followLinks ? stat(name.c_str(), &info) : lstat(name.c_str(), &info)) != 0)
+    return FileKind::Missing;
+  if (S_ISREG(info.st_mode)) return FileKind::Regular;
+  if (S_ISDIR(info.st_mode)) return FileKind::Directory;
+  if (S_ISBLK(info.st_mode)) return FileKind::BlockDevice;
+  if (S_ISLNK(info.st_mode)) return FileKind::Link;
+  return FileKind::Other;
 }
 
 bool IsVolumeRoot(const std::wstring& path) {
@@ -176,6 +245,10 @@ bool FreeSpace(const std::wstring& path, uint64_t& bytes) {
   uint64_t limit = 0;
   if (FreeSpaceLimit(limit)) bytes = std::min(bytes, limit);
   return true;
+}
+
+bool Rename(const std::wstring& from, const std::wstring& to) {
+  return rename(Narrow(from).c_str(), Narrow(to).c_str()) == 0;
 }
 
 bool MoveReplace(const std::wstring& source, const std::wstring& target) {
@@ -286,10 +359,15 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::OpenRead(const std::wstring& path, bool sequential) {
   Close();
-  const int fd = open(Narrow(path).c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, so that a pipe put where a file was expected is refused at once
+  // instead of holding the program until something writes into it.
+  const int fd = open(Narrow(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  // Only what reads like a file: a regular file, or a block device (a drive, a loop device over
+  // an image), which holds a disc image as well as a file does.
+  if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(fd);
     return false;
   }
@@ -316,6 +394,13 @@ bool File::Close() {
 bool File::Size(uint64_t& size) const {
   struct stat info;
   if (fstat(FdOf(native_), &info) != 0) return false;
+  if (S_ISBLK(info.st_mode)) {
+    // A device's size is not in its status (st_size is 0): the device itself knows where it ends.
+    const off_t end = lseek(FdOf(native_), 0, SEEK_END);
+    if (end < 0) return false;
+    size = static_cast<uint64_t>(end);
+    return true;
+  }
   size = static_cast<uint64_t>(info.st_size);
   return true;
 }
