@@ -55,6 +55,10 @@ struct DeckState {
   int editingSlot = -1;  // the slot relabelled after a double-click
   int activeSlot = -1;   // the last slot dispatched
   int hoveredSlot = -1;  // as of the previous frame, for the tick
+  // A click on a slot whose action cannot be taken back waits here until the double-click time
+  // has passed, so that a double-click meant to rename never starts, verifies or exits first.
+  int pendingSlot = -1;
+  double pendingPressTime = 0;  // ImGui time of the click's press
 };
 
 DeckState g_deck;
@@ -162,6 +166,36 @@ void DrawLabelInput(int slot, ImVec2 pos, float width) {
   }
 }
 
+// --- Clicks -------------------------------------------------------------------------------
+
+// Opening a panel is undone by BACK TO MAP; starting the game, a verify or leaving is not.
+bool ActsAtOnce(int slot) { return slot == 1 || slot == 2 || slot == 3; }
+
+void RunPendingSlot() {
+  const int slot = g_deck.pendingSlot;
+  g_deck.pendingSlot = -1;
+  if (slot >= 0) Dispatch(slot);
+}
+
+// A mouse click on a slot that cannot be taken back waits out the double-click time; keys and
+// the gamepad, which cannot double-click, act at once.
+void ClickSlot(int slot) {
+  RunPendingSlot();  // a click elsewhere: the earlier one was not half of a double-click
+  if (ActsAtOnce(slot) || !ImGui::IsMouseReleased(ImGuiMouseButton_Left)) {
+    Dispatch(slot);
+    return;
+  }
+  g_deck.pendingSlot = slot;
+  g_deck.pendingPressTime = ImGui::GetIO().MouseClickedTime[ImGuiMouseButton_Left];
+}
+
+void RunPendingSlotWhenDue() {
+  if (g_deck.pendingSlot < 0) return;
+  if (ImGui::GetTime() - g_deck.pendingPressTime > ImGui::GetIO().MouseDoubleClickTime) {
+    RunPendingSlot();
+  }
+}
+
 // --- Drawing --------------------------------------------------------------------------------
 
 // An invisible button that also reads as hovered while keyboard or gamepad navigation rests on it.
@@ -209,6 +243,7 @@ bool DrawSlot(int slot, float x, float y, float w, float h) {
     if (slot == 0) ImGui::SetItemDefaultFocus();
     if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
       g_deck.editingSlot = slot;
+      if (g_deck.pendingSlot == slot) g_deck.pendingSlot = -1;
       clicked = false;
     }
   }
@@ -248,7 +283,7 @@ bool DrawSlot(int slot, float x, float y, float w, float h) {
                           ImVec2(anchor.x - Px(4.5f), anchor.y + Px(5.4f)),
                           ImVec2(anchor.x + Px(5.4f), anchor.y), hovered ? ColCyan : ColMuted);
 
-  if (clicked) Dispatch(slot);
+  if (clicked) ClickSlot(slot);
   return hovered;
 }
 
@@ -346,6 +381,7 @@ float DrawCommandDeck() {
   }
   if (hovered != -1 && hovered != g_deck.hoveredSlot) SoundTick();
   g_deck.hoveredSlot = hovered;
+  RunPendingSlotWhenDue();
 
   DrawDeckFooter(list, bottom - Px(24 - 6), left, right);
   return deckRight;

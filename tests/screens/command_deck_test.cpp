@@ -110,6 +110,11 @@ class CommandDeckTest : public ::testing::Test {
     Frames(3);
   }
 
+  // Frames until a click can no longer become a double-click.
+  void WaitOutDoubleClick() {
+    Frames(static_cast<int>(ImGui::GetIO().MouseDoubleClickTime * 60) + 2);
+  }
+
   void Type(const std::string& text) {
     for (const char c : text) ImGui::GetIO().AddInputCharacter(static_cast<unsigned char>(c));
     Frames(1);
@@ -154,10 +159,51 @@ TEST_F(CommandDeckTest, ClickingASlotDispatchesIt) {
   EXPECT_EQ(g_played.back(), ui::Cue::Click);
   EXPECT_FALSE(ui::State.quit_requested);
 
+  // Leaving cannot be taken back: it waits out the double-click time first.
   Click(SlotCentre(5));
+  EXPECT_FALSE(ui::State.quit_requested);
+  WaitOutDoubleClick();
   EXPECT_TRUE(HasLine("DISPATCH [SLOT 06] :: \"EXIT ORVX\"", ui::ColCyan)) << Console();
   EXPECT_EQ(g_played.back(), ui::Cue::Fall);
   EXPECT_TRUE(ui::State.quit_requested);
+}
+
+// A double-click meant to rename never runs a slot that cannot be taken back; one whose action
+// only opens a panel runs at the first click, as a single click does.
+TEST_F(CommandDeckTest, ADoubleClickRenamesWithoutRunningTheSlot) {
+  struct Case {
+    int slot;
+    const char* dispatched;  // the line the first click adds, or nullptr for none
+  };
+  const Case cases[] = {
+      {0, nullptr},
+      {4, nullptr},
+      {5, nullptr},
+      {2, "DISPATCH [SLOT 03] :: \"RENDERER & VIDEO\""},
+  };
+  for (const Case& c : cases) {
+    ui::State.console_lines.clear();
+    DoubleClick(SlotCentre(c.slot));
+    ASSERT_TRUE(ImGui::IsAnyItemActive()) << "slot " << c.slot << ": the label input has the keys";
+    WaitOutDoubleClick();
+    EXPECT_FALSE(ui::State.quit_requested) << c.slot;
+    EXPECT_EQ(Console().find("DISPATCH") != std::string::npos, c.dispatched != nullptr)
+        << c.slot << "\n" << Console();
+    if (c.dispatched != nullptr) {
+      EXPECT_TRUE(HasLine(c.dispatched, ui::ColCyan)) << Console();
+    }
+    Press(ImGuiKey_Escape);
+    ASSERT_FALSE(ImGui::IsAnyItemActive()) << c.slot;
+  }
+}
+
+// A click on one slot while another waits runs the waiting one too: it was no double-click.
+TEST_F(CommandDeckTest, AClickElsewhereRunsTheWaitingSlot) {
+  Click(SlotCentre(4));
+  EXPECT_EQ(Console().find("DISPATCH"), std::string::npos) << Console();
+  Click(SlotCentre(3));
+  EXPECT_TRUE(HasLine("DISPATCH [SLOT 05] :: \"VERIFY INTEGRITY\"", ui::ColCyan)) << Console();
+  EXPECT_TRUE(HasLine("DISPATCH [SLOT 04] :: \"INPUT & CONTROLS\"", ui::ColCyan)) << Console();
 }
 
 TEST_F(CommandDeckTest, MovingOntoAnotherSlotTicksOnce) {

@@ -202,6 +202,15 @@ TEST_F(DeckWindowTest, SlotsDispatchAndLabelsAreRenamedRestoredAndReset) {
     return ini.find("Slot") == std::string::npos;
   })) << LauncherIni();
 
+  // A double-click on slot 06 renames it and leaves the launcher running: its first click
+  // waits out the double-click time instead of closing. Escape leaves the input as it was.
+  ASSERT_EQ(StartRenaming(launcher, 5), "");
+  launcher.Key("Escape");
+  EXPECT_TRUE(test::WaitUntil([&] { return LabelInputAmber(launcher, 5) < 20; },
+                              std::chrono::seconds(10)))
+      << "Escape left the label input open";
+  ASSERT_TRUE(launcher.Running()) << "the double-click closed the launcher";
+
   // Slot 06 closes the launcher.
   launcher.Click(kSlotX, SlotY(5));
   int code = -1;
