@@ -69,6 +69,9 @@ char* LabelBuffer(int slot) { return slot_labels.at(static_cast<size_t>(slot)).d
 
 bool Installed() { return !State.install_dir.empty(); }
 
+// Installed and not found damaged: the install panel has nothing to offer but a repair.
+bool InstallIntact() { return Installed() && !State.install_damaged; }
+
 void Text(ImDrawList* list, ImFont* font, ImVec2 pos, Color color, std::string_view text) {
   list->AddText(font, font->FontSize, pos, color, text.data(), text.data() + text.size());
 }
@@ -101,7 +104,7 @@ void LaunchFromDeck() {
 }
 
 void OpenInstallOrUpdate() {
-  if (!Installed()) {
+  if (!InstallIntact()) {
     State.current_screen = Screen::Install;
     return;
   }
@@ -323,7 +326,7 @@ void DrawDeckFooter(ImDrawList* list, float top, float left, float right) {
 }  // namespace
 
 std::string SlotLabel(int slot) {
-  return DisplayedSlotLabel(slot, LabelBuffer(slot), Installed());
+  return DisplayedSlotLabel(slot, LabelBuffer(slot), InstallIntact());
 }
 
 void Dispatch(int slot) {

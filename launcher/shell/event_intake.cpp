@@ -39,6 +39,7 @@ void TakeDone(const std::string& line) {
   if (op == "update" && ok && State.update_mode) {
     SoundChime();
   } else if (op == "verify") {
+    State.install_damaged = !ok;
     if (ok) {
       SoundChime();
     } else {
@@ -47,6 +48,7 @@ void TakeDone(const std::string& line) {
   } else if (op == "install" && ok) {
     // The folder the job was given names the new install, whatever the field holds by now.
     State.install_dir = State.install_job_dir;
+    State.install_damaged = false;
     SetFieldText(State.install_dir_text, kInstallDirTextSize,
                  platform::PathToUtf8(State.install_dir));
     State.current_screen = Screen::Home;

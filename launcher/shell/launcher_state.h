@@ -54,6 +54,9 @@ struct LauncherState {
   char install_dir_text[kInstallDirTextSize] = {};  // the install-folder field, UTF-8
   // The folder the last install job was started with: the field may be edited while it runs.
   std::wstring install_job_dir;
+  // The last verify found the install damaged: slot 02 leads back to the install panel to
+  // repair it until an install or a verify succeeds.
+  bool install_damaged = false;
   Screen current_screen = Screen::Home;
   bool update_mode = false;   // started by a setup to update an install
 

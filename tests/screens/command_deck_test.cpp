@@ -62,6 +62,7 @@ class CommandDeckTest : public ::testing::Test {
     ui::State.current_screen = ui::Screen::Home;
     ui::State.quit_requested = false;
     ui::State.install_dir.clear();
+    ui::State.install_damaged = false;
     ui::State.release_checked.store(1);
     ui::State.sfx_enabled = true;
     ui::SetLabelEditMode(false);
@@ -417,6 +418,36 @@ TEST_F(DispatchTest, VerifyRunsAsAJobOnTheInstall) {
   ui::DrainEvents();
   // This install's image is not the real one.
   EXPECT_EQ(ui::State.status_text, "INSTALL DAMAGED");
+}
+
+// The failed verify's message sends the player to install again; slot 02 takes them there until
+// an install or a verify succeeds.
+TEST_F(DispatchTest, AFailedVerifyTurnsSlot02BackIntoTheWayToRepair) {
+  MakeInstall(true);
+  ui::Dispatch(4);
+  WaitForJob();
+  ui::DrainEvents();
+  ASSERT_TRUE(HasLine("The install is damaged: install again from the discs.", ui::ColAmber))
+      << Console();
+  EXPECT_EQ(ui::SlotLabel(1), "INSTALL GAME FILES");
+  ui::Dispatch(1);
+  EXPECT_EQ(ui::State.current_screen, ui::Screen::Install);
+
+  core::EmitDone("verify", true, "The install is complete.");
+  ui::DrainEvents();
+  EXPECT_EQ(ui::SlotLabel(1), "CHECK FOR UPDATES");
+  ui::Dispatch(1);
+  EXPECT_EQ(ui::State.current_screen, ui::Screen::Update);
+
+  // A repair by installing again ends it as well.
+  ui::Dispatch(4);
+  WaitForJob();
+  ui::DrainEvents();
+  ASSERT_EQ(ui::SlotLabel(1), "INSTALL GAME FILES");
+  ui::State.install_job_dir = ui::State.install_dir;
+  core::EmitDone("install", true, "Installed.");
+  ui::DrainEvents();
+  EXPECT_EQ(ui::SlotLabel(1), "CHECK FOR UPDATES");
 }
 
 }  // namespace
