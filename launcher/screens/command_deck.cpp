@@ -118,6 +118,10 @@ void VerifyFromDeck() {
     AddConsoleLine("Nothing to verify: the game is not installed.", ColAmber);
     return;
   }
+  if (State.job_busy.load()) {
+    AddConsoleLine("Wait for the current operation to finish.", ColAmber);
+    return;
+  }
   const std::wstring dir = State.install_dir;
   StartJob("verify", [dir] { core::VerifyInstall(dir); });
 }

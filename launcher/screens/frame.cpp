@@ -400,7 +400,8 @@ void DrawConsoleLines(float x0, float width, float top, float bottom) {
   ImGui::PushStyleColor(ImGuiCol_ChildBg, 0u);
   if (ImGui::BeginChild("##log", ImVec2(width, bottom - top), ImGuiChildFlags_None)) {
     // A console that was showing its end keeps showing it, also when a wrapped line or the
-    // scroll bar's arrival makes the content taller after the jump to the end.
+    // scroll bar's arrival makes the content taller after the jump to the end. One scrolled up
+    // to read stays where the player put it while new lines arrive.
     const bool following = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0f;
     for (const ConsoleLine& line : State.console_lines) {
       ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(ColMuted), "[%s]", line.time.c_str());
@@ -411,10 +412,8 @@ void DrawConsoleLines(float x0, float width, float top, float bottom) {
       ImGui::PopTextWrapPos();
       ImGui::PopStyleColor();
     }
-    if (State.console_scroll_pending || following) {
-      ImGui::SetScrollHereY(1.0f);
-      State.console_scroll_pending = false;
-    }
+    if (following) ImGui::SetScrollHereY(1.0f);
+    State.console_scroll_pending = false;
   }
   ImGui::EndChild();
   ImGui::PopStyleColor();

@@ -3,6 +3,7 @@
 // the screen come out. Also the dispatch table, called directly.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -312,6 +313,47 @@ TEST_F(CommandDeckTest, ResetDefaultsRemovesTheStoredLabels) {
   EXPECT_EQ(g_played.back(), ui::Cue::Click);
 }
 
+// --- The console band -----------------------------------------------------------------------
+
+// The console's child window: its scroll position is what the player sees.
+ImGuiWindow* ConsoleWindow() {
+  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+    if (std::string(window->Name).find("/##log") != std::string::npos) return window;
+  }
+  return nullptr;
+}
+
+TEST_F(CommandDeckTest, TheConsoleFollowsNewLinesOnlyWhileItShowsItsEnd) {
+  for (int i = 0; i < 60; ++i) ui::AddConsoleLine("line " + std::to_string(i), ui::ColConsole);
+  Frames(3);
+  ImGuiWindow* console = ConsoleWindow();
+  ASSERT_NE(console, nullptr);
+  ASSERT_GT(console->ScrollMax.y, 0) << "the lines overflow the console";
+  EXPECT_EQ(console->Scroll.y, console->ScrollMax.y);
+
+  // Scrolled up to read, the view stays put while lines arrive.
+  MoveTo(ImVec2(600, 550));
+  ImGui::GetIO().AddMouseWheelEvent(0, 3);
+  Frames(2);
+  const float reading = console->Scroll.y;
+  ASSERT_LT(reading, console->ScrollMax.y - 1);
+  for (int i = 0; i < 5; ++i) {
+    ui::AddConsoleLine("more " + std::to_string(i), ui::ColConsole);
+    Frames(1);
+  }
+  EXPECT_EQ(console->Scroll.y, reading);
+
+  // Back at the end, it follows again.
+  ImGui::GetIO().AddMouseWheelEvent(0, -50);
+  Frames(2);
+  ASSERT_EQ(console->Scroll.y, console->ScrollMax.y);
+  const float end = console->ScrollMax.y;
+  ui::AddConsoleLine("last", ui::ColConsole);
+  Frames(2);
+  EXPECT_GT(console->ScrollMax.y, end);
+  EXPECT_EQ(console->Scroll.y, console->ScrollMax.y);
+}
+
 // --- The dispatch table ---------------------------------------------------------------------
 
 class DispatchTest : public CommandDeckTest {
@@ -404,6 +446,17 @@ TEST_F(DispatchTest, PanelSlotsOpenTheirPanels) {
   ui::Dispatch(3);
   EXPECT_EQ(ui::State.current_screen, ui::Screen::Controls);
   EXPECT_TRUE(HasLine("DISPATCH [SLOT 04] :: \"INPUT & CONTROLS\"", ui::ColCyan)) << Console();
+}
+
+// A verify asked for while another job runs is answered, as LAUNCH GAME is.
+TEST_F(DispatchTest, VerifyDuringAnotherJobSaysToWait) {
+  MakeInstall(true);
+  ui::State.job_busy.store(true);
+  ui::State.job_name = "install";
+  ui::Dispatch(4);
+  ui::State.job_busy.store(false);
+  EXPECT_TRUE(HasLine("Wait for the current operation to finish.", ui::ColAmber)) << Console();
+  EXPECT_EQ(ui::State.job_name, "install");
 }
 
 TEST_F(DispatchTest, VerifyRunsAsAJobOnTheInstall) {
