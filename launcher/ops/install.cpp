@@ -377,12 +377,18 @@ bool InstallRun::Record(const std::wstring& file) {
 }
 
 bool InstallRun::InstallFail(const std::string& message) {
-  EmitStatus("Install failed", "warn");
-  EmitLog(message, "warn");
+  // A step stopped by the user's cancel fails in its own words ("... failed: cancelled"); the
+  // user asked to stop, and that is what they are told, once, with the bar back at the start.
+  const bool cancelled = CancelRequested.load();
+  EmitStatus(cancelled ? "Install cancelled" : "Install failed", "warn");
+  if (!cancelled) EmitLog(message, "warn");
   // Half a title update must not linger where the next run looks for its patch.
   titleUpdateJournal_.Undo();
   journal_.Undo();
-  return EmitDone("install", false, message);
+  if (!cancelled) return EmitDone("install", false, message);
+  ResetProgress();
+  EmitProgress(0.0);
+  return EmitDone("install", false, "Installation cancelled.");
 }
 
 }  // namespace

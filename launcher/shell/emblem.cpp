@@ -48,21 +48,26 @@ Image ShrinkTowards(Image image, int minSize) {
   return image;
 }
 
-void* CreateEmblemTexture(float size) {
+Image LoadIconImage(int minSize) {
   const auto png = platform::LinkedResource(platform::kResourceIcon);
-  if (png.empty()) return nullptr;
+  if (png.empty()) return {};
   int width = 0;
   int height = 0;
   int channels = 0;
   stbi_uc* pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width,
                                           &height, &channels, 4);
-  if (pixels == nullptr) return nullptr;
+  if (pixels == nullptr) return {};
   Image image;
   image.width = width;
   image.height = height;
   image.rgba.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   stbi_image_free(pixels);
-  image = ShrinkTowards(std::move(image), static_cast<int>(size) + 1);
+  return ShrinkTowards(std::move(image), minSize);
+}
+
+void* CreateEmblemTexture(float size) {
+  const Image image = LoadIconImage(static_cast<int>(size) + 1);
+  if (image.width == 0) return nullptr;
 
   GLuint texture = 0;
   glGenTextures(1, &texture);

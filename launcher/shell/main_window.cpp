@@ -36,6 +36,7 @@
 #include "shell/emblem.h"
 #include "shell/fonts_theme.h"
 #include "shell/gamepad.h"
+#include "shell/header_clicks.h"
 #include "shell/launcher_state.h"
 #include "shell/links.h"
 #include "shell/screenshot.h"
@@ -60,6 +61,10 @@ DoubleClickTime g_doubleClick;
 bool g_padSubsystemOurs = false;
 // ReleaseGamepad stopped that subsystem.
 bool g_padReleased = false;
+// The last hit test put the pointer on the header's drag area; the press that follows is the
+// system's, and pairs with the next into the header's double-click.
+bool g_lastHitDrags = false;
+HeaderDoubleClick g_headerClicks(300, 6);
 
 struct StartOptions {
   std::string shotPath;  // screenshot mode when not empty
@@ -122,6 +127,7 @@ SDL_HitTestResult HitTest(SDL_Window* window, const SDL_Point* point, void*) {
   const int b = static_cast<int>(6 * State.ui_scale);
   const int x = point->x;
   const int y = point->y;
+  g_lastHitDrags = false;
   if (!IsWindowMaximised()) {
     if (x < b && y < b) return SDL_HITTEST_RESIZE_TOPLEFT;
     if (y < b && x >= width - b) return SDL_HITTEST_RESIZE_TOPRIGHT;
@@ -132,10 +138,8 @@ SDL_HitTestResult HitTest(SDL_Window* window, const SDL_Point* point, void*) {
     if (y < b) return SDL_HITTEST_RESIZE_TOP;
     if (y >= height - b) return SDL_HITTEST_RESIZE_BOTTOM;
   }
-  if (static_cast<float>(y) < State.header_height && !State.header_hot) {
-    return SDL_HITTEST_DRAGGABLE;
-  }
-  return SDL_HITTEST_NORMAL;
+  g_lastHitDrags = static_cast<float>(y) < State.header_height && !State.header_hot;
+  return g_lastHitDrags ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
 }
 
 // SDL falls back to drivers that draw nowhere (offscreen, dummy, the bare console) when no
@@ -216,9 +220,34 @@ void SaveScreenshot(const std::string& path) {
   platform::WriteFileAtomic(platform::Utf8ToWide(path), EncodeBmp(width, height, topDown.data()));
 }
 
+// SDL reports a press that its hit test took (a drag or a resize) as this event only; the
+// header's double-click is paired from those on the drag area.
+void HeaderPressTaken(Uint32 timestamp) {
+  if (!g_lastHitDrags) {
+    g_headerClicks.Reset();
+    return;
+  }
+  int x = 0;
+  int y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  if (g_headerClicks.Press(timestamp, x, y)) ToggleMaximiseWindow();
+}
+
+// The window's icon in the task bar and the window switcher, from the program's icon.
+void SetWindowIcon() {
+  Image icon = LoadIconImage(64);
+  if (icon.width == 0) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      icon.rgba.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(g_window, surface);
+  SDL_FreeSurface(surface);
+}
+
 void HandleWindowEvent(const SDL_WindowEvent& event) {
   if (event.windowID != SDL_GetWindowID(g_window)) return;
   if (event.event == SDL_WINDOWEVENT_CLOSE) State.quit_requested = true;
+  if (event.event == SDL_WINDOWEVENT_HIT_TEST) HeaderPressTaken(event.timestamp);
   if (event.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
     const float scale = DisplayScale(event.data1);
     if (scale != State.ui_scale) {
@@ -235,6 +264,7 @@ void PumpEvents() {
     ImGui_ImplSDL2_ProcessEvent(&event);
     if (event.type == SDL_QUIT) State.quit_requested = true;
     if (event.type == SDL_WINDOWEVENT) HandleWindowEvent(event.window);
+    if (event.type == SDL_MOUSEBUTTONDOWN) g_headerClicks.Reset();
   }
 }
 
@@ -397,6 +427,7 @@ int Main(const std::wstring& updateDir, bool play) {
   SDL_GL_SetSwapInterval(shotMode ? 0 : 1);
   ApplyMinimumSize();
   SDL_SetWindowHitTest(g_window, HitTest, nullptr);
+  SetWindowIcon();
   if (options.width > 0) {
     // An exact size for screenshots and tests, even below the usual minimum.
     SDL_SetWindowMinimumSize(g_window, std::min(options.width, static_cast<int>(760 * State.ui_scale)),

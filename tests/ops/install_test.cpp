@@ -24,8 +24,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class InstallTest : public ::testing::Test {
  protected:
@@ -522,17 +524,17 @@ TEST_F(InstallTest, CancelTakesEffectAtTheNextStepThatLooks) {
        [](const test::RecordedEvent& e) {
          return e.kind == "log" && e.text.rfind("Reading the title update: ", 0) == 0;
        },
-       "The title update could not be unpacked: cancelled"},
+       "Installation cancelled."},
       {"while the image is built", isStatus("Building the game image"), "Installation cancelled."},
       {"before the copy", isStatus("Copying the game files"), "Installation cancelled."},
       {"during the copy",
        [](const test::RecordedEvent& e) { return e.kind == "progress" && e.pct > 20.0; },
        "Installation cancelled."},
       {"before the HD pack", isStatus("Unpacking the HD Texture Pack"),
-       "Reading the HD Texture Pack from disc 2 failed."},
+       "Installation cancelled."},
       {"after the last HD package is read",
        [](const test::RecordedEvent& e) { return e.kind == "progress" && e.pct == 95.0; },
-       "Unpacking the HD Texture Pack failed: cancelled"},
+       "Installation cancelled."},
       {"after the HD pack", isStatus("Installing the program"), ""},
   };
   for (const auto& c : cases) {
@@ -549,7 +551,12 @@ TEST_F(InstallTest, CancelTakesEffectAtTheNextStepThatLooks) {
     const bool ok = core::Install(Args(data));
     EXPECT_EQ(ok, c.message.empty());
     if (!c.message.empty()) {
+      // Said once, as a cancel and not a failure, with the bar back at the start.
       EXPECT_THAT(events.Texts("done"), ElementsAre(c.message));
+      EXPECT_EQ(events.Texts("status").back(), "Install cancelled");
+      EXPECT_THAT(events.Texts("log"), Not(Contains(c.message)));
+      ASSERT_FALSE(events.Progress().empty());
+      EXPECT_EQ(events.Progress().back(), 0.0);
       EXPECT_FALSE(fs::exists(dir_));
       EXPECT_TRUE(TitleUpdateFiles().empty());
     }

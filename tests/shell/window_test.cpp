@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/process.h"
 #include "platform/text.h"
 #include "support/launcher_window.h"
+#include "window_icon.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 
@@ -153,13 +155,15 @@ TEST_F(LauncherWindowTest, AnUnreadableSizeIsIgnored) {
   ExpectBmpHeader(bmp, 1040, 660);
 }
 
-TEST_F(LauncherWindowTest, HeaderPillsStoreTheirSwitches) {
+TEST_F(LauncherWindowTest, TheWindowHasItsIconAndHeaderPillsStoreTheirSwitches) {
   if (!test::LauncherWindow::Available()) GTEST_SKIP() << "no Xvfb or xdotool";
   auto env = Env();
   env["VNR_LAUNCHER_SIZE"] = "1040x660";
   test::LauncherWindow launcher;
   std::string error;
   ASSERT_TRUE(launcher.Start({"--window"}, env, error)) << error;
+  EXPECT_EQ(test::WindowIconSize(launcher.display(), launcher.window()),
+            (std::pair<long, long>{64, 64}));
   // At 1040 wide the SFX pill ends at x = 906 and SKIP LAUNCHER sits 8 to its left.
   launcher.Click(880, 23);
   launcher.Click(780, 23);

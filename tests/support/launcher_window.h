@@ -81,6 +81,8 @@ class LauncherWindow {
 
   // The private display's name (":N"), for programs a test starts on it.
   const std::string& display() const { return display_; }
+  // The launcher window's X window id, decimal.
+  const std::string& window() const { return window_; }
 
  private:
   ProgramResult Xdotool(std::vector<std::string> args) const;
