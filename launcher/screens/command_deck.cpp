@@ -8,6 +8,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -59,6 +60,10 @@ struct DeckState {
   // has passed, so that a double-click meant to rename never starts, verifies or exits first.
   int pendingSlot = -1;
   double pendingPressTime = 0;  // ImGui time of the click's press
+  // The screen the last frame showed, and the slot that takes the keyboard and gamepad focus
+  // this frame (-1: none) after they left a panel.
+  Screen shownScreen = Screen::Home;
+  int focusSlot = -1;
 };
 
 DeckState g_deck;
@@ -205,8 +210,17 @@ void RunPendingSlotWhenDue() {
 
 // --- Drawing --------------------------------------------------------------------------------
 
+// Keys or the gamepad that leave a panel come back to the slot that opened it (slot 01 when
+// none did), so that the next arrow starts from the deck and not from where the panel was.
+void FocusDeckAfterPanel() {
+  const bool leftPanel = g_deck.shownScreen != Screen::Home && State.current_screen == Screen::Home;
+  g_deck.shownScreen = State.current_screen;
+  const bool navigating = !ImGui::GetCurrentContext()->NavDisableHighlight;
+  g_deck.focusSlot = leftPanel && navigating ? std::max(g_deck.activeSlot, 0) : -1;
+}
+
 // An invisible button that also reads as hovered while keyboard or gamepad navigation rests on it.
-bool SlotButton(ImVec2 pos, ImVec2 size, bool& hovered) {
+bool SlotButton(int slot, ImVec2 pos, ImVec2 size, bool& hovered) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const ImGuiID id = window->GetID("##slot");
   const ImRect box(pos, ImVec2(pos.x + size.x, pos.y + size.y));
@@ -214,6 +228,7 @@ bool SlotButton(ImVec2 pos, ImVec2 size, bool& hovered) {
   ImGui::ItemSize(size);
   hovered = false;
   if (!ImGui::ItemAdd(box, id)) return false;
+  if (g_deck.focusSlot == slot) ImGui::SetFocusID(id, window);
   bool held = false;
   return ImGui::ButtonBehavior(box, id, &hovered, &held, 0);
 }
@@ -246,7 +261,7 @@ bool DrawSlot(int slot, float x, float y, float w, float h) {
     ImGui::SetCursorScreenPos(ImVec2(x, y));
     ImGui::Dummy(ImVec2(w, h));
   } else {
-    clicked = SlotButton(ImVec2(x, y), ImVec2(w, h), hovered);
+    clicked = SlotButton(slot, ImVec2(x, y), ImVec2(w, h), hovered);
     if (slot == 0) ImGui::SetItemDefaultFocus();
     if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
       g_deck.editingSlot = slot;
@@ -378,6 +393,7 @@ float DrawCommandDeck() {
   list->AddLine(ImVec2(left, top + Px(28)), ImVec2(right, top + Px(28)), 0x2EFFE500, 1.0f);
   list->AddLine(ImVec2(left, bottom - Px(24)), ImVec2(right, bottom - Px(24)), 0x26FFE500, 1.0f);
 
+  FocusDeckAfterPanel();
   const SlotColumn column = LayOutSlots(top + Px(36), bottom - Px(24 + 8), State.ui_scale);
   int hovered = -1;
   for (int slot = 0; slot < core::kSlotCount; ++slot) {

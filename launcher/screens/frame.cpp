@@ -344,8 +344,10 @@ void DrawBackLink() {
   ImGui::SetCursorScreenPos(ImVec2(x, y));
   const bool clicked = ImGui::InvisibleButton("##back", ImVec2(w + Px(12), font->FontSize + 2));
   const bool hovered = ImGui::IsItemHovered();
-  const bool pad = ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false) &&
-                   !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopup);
+  // The gamepad's B, or Escape where no input or popup would take it, leaves the panel.
+  const bool leaveKey = ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false) ||
+                        (ImGui::IsKeyPressed(ImGuiKey_Escape, false) && !ImGui::IsAnyItemActive());
+  const bool pad = leaveKey && !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopup);
   const Color color = hovered ? ColAmber : ColCyan;
   const float m = y + font->FontSize / 2;
   ImDrawList* list = ImGui::GetWindowDrawList();
@@ -475,6 +477,10 @@ void DrawScanLines(float w, float h) {
 }
 
 }  // namespace
+
+void EnableNavigation() {
+  ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+}
 
 void DrawFrame() {
   static bool firstFrame = true;

@@ -17,6 +17,10 @@ struct FrameLayout {
 
 extern FrameLayout Layout;
 
+// Turns on keyboard and gamepad navigation of the frame's items, one set of focus rules for
+// both. Once per ImGui context, before its first frame.
+void EnableNavigation();
+
 // Background, header, deck, main view or panel, console band and footer, inside an ImGui frame.
 void DrawFrame();
 

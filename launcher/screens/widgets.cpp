@@ -47,7 +47,10 @@ bool HeaderPill(const char* id, std::string_view text, ImVec2 pos, Color accent,
 
 bool WindowButton(const char* id, WindowButtonKind kind, ImVec2 pos, ImVec2 size) {
   ImGui::SetCursorScreenPos(pos);
+  // Keys and the gamepad never land here: an arrow too many must not minimise or close.
+  ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
   const bool clicked = ImGui::InvisibleButton(id, size);
+  ImGui::PopItemFlag();
   const bool hovered = ImGui::IsItemHovered();
   ImDrawList* list = ImGui::GetWindowDrawList();
   const ImVec2 max(pos.x + size.x, pos.y + size.y);

@@ -103,6 +103,8 @@ void ApplyTheme() {
   colors[ImGuiCol_HeaderHovered] = Rgba(0, 229, 255, 66);
   colors[ImGuiCol_HeaderActive] = Rgba(0, 229, 255, 92);
   colors[ImGuiCol_TextSelectedBg] = Rgba(0, 229, 255, 77);
+  // The frame around the item that keys or the gamepad rest on.
+  colors[ImGuiCol_NavHighlight] = ImGui::ColorConvertU32ToFloat4(ColAmber);
 
   style.ScaleAllSizes(State.ui_scale);
 }

@@ -441,7 +441,7 @@ int Main(const std::wstring& updateDir, bool play) {
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
-  io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+  EnableNavigation();
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   // Without it, only the gamepad is missing.
   g_padSubsystemOurs = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;

@@ -52,6 +52,7 @@ class CommandDeckTest : public ::testing::Test {
     ui::State.ui_scale = 1;
     ui::BuildFonts();
     ui::ApplyTheme();
+    ui::EnableNavigation();
     unsigned char* pixels = nullptr;
     int w = 0;
     int h = 0;
@@ -311,6 +312,43 @@ TEST_F(CommandDeckTest, ResetDefaultsRemovesTheStoredLabels) {
   EXPECT_TRUE(HasLine("Command deck labels restored to factory defaults.", ui::ColConsole))
       << Console();
   EXPECT_EQ(g_played.back(), ui::Cue::Click);
+}
+
+// --- Keys ---------------------------------------------------------------------------------
+
+// The deck is walked with the arrow keys and run with Enter or Space, at once (keys cannot
+// double-click); leaving a panel with Escape puts the focus back on the slot that opened it.
+TEST_F(CommandDeckTest, ArrowsWalkTheDeckAndEnterOrSpaceRunsTheSlot) {
+  // The first arrow starts from slot 01, the deck's default focus.
+  Press(ImGuiKey_DownArrow);
+  Press(ImGuiKey_Enter);
+  EXPECT_EQ(ui::State.current_screen, ui::Screen::Install);
+  EXPECT_TRUE(HasLine("DISPATCH [SLOT 02] :: \"INSTALL GAME FILES\"", ui::ColCyan)) << Console();
+
+  // Back on the map, the focus is on slot 02 again: one step down is slot 03.
+  Press(ImGuiKey_Escape);
+  EXPECT_EQ(ui::State.current_screen, ui::Screen::Home);
+  Press(ImGuiKey_DownArrow);
+  Press(ImGuiKey_Space);
+  EXPECT_EQ(ui::State.current_screen, ui::Screen::Video) << Console();
+
+  // Slot 06 by keys closes at once.
+  Press(ImGuiKey_Escape);
+  for (int i = 0; i < 3; ++i) Press(ImGuiKey_DownArrow);
+  Press(ImGuiKey_Enter);
+  EXPECT_TRUE(HasLine("DISPATCH [SLOT 06] :: \"EXIT ORVX\"", ui::ColCyan)) << Console();
+  EXPECT_TRUE(ui::State.quit_requested);
+}
+
+// Up and right from the deck reach the header's pills, never the minimise, maximise or close
+// buttons beyond them: Enter there toggles the sound pill, the last item before them.
+TEST_F(CommandDeckTest, ArrowsNeverReachTheWindowButtons) {
+  Press(ImGuiKey_DownArrow);
+  for (int i = 0; i < 3; ++i) Press(ImGuiKey_UpArrow);
+  for (int i = 0; i < 12; ++i) Press(ImGuiKey_RightArrow);
+  Press(ImGuiKey_Enter);
+  EXPECT_FALSE(ui::State.quit_requested);
+  EXPECT_FALSE(ui::State.sfx_enabled) << Console();
 }
 
 // --- The console band -----------------------------------------------------------------------
