@@ -35,6 +35,7 @@
 #include "shell/double_click.h"
 #include "shell/emblem.h"
 #include "shell/fonts_theme.h"
+#include "shell/frame_pacer.h"
 #include "shell/gamepad.h"
 #include "shell/header_clicks.h"
 #include "shell/launcher_state.h"
@@ -65,6 +66,11 @@ bool g_padReleased = false;
 // system's, and pairs with the next into the header's double-click.
 bool g_lastHitDrags = false;
 HeaderDoubleClick g_headerClicks(300, 6);
+// The swap waits for the display's refresh; when it cannot, FramePacer stands in for it.
+bool g_vsync = false;
+double g_refreshHz = 60;
+// Out of focus with no job running, a few frames a second keep the globe turning.
+constexpr double kIdleUnfocusedHz = 10;
 
 struct StartOptions {
   std::string shotPath;  // screenshot mode when not empty
@@ -117,6 +123,11 @@ float DisplayScale(int display) {
 void ApplyMinimumSize() {
   SDL_SetWindowMinimumSize(g_window, static_cast<int>(760 * State.ui_scale),
                            static_cast<int>(500 * State.ui_scale));
+}
+
+double DisplayRefreshHz(int display) {
+  SDL_DisplayMode mode{};
+  return RefreshRateOr60(SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
 }
 
 // Borders resize, the header bar (where no widget is under the pointer) drags.
@@ -249,6 +260,7 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
   if (event.event == SDL_WINDOWEVENT_CLOSE) State.quit_requested = true;
   if (event.event == SDL_WINDOWEVENT_HIT_TEST) HeaderPressTaken(event.timestamp);
   if (event.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+    g_refreshHz = DisplayRefreshHz(event.data1);
     const float scale = DisplayScale(event.data1);
     if (scale != State.ui_scale) {
       State.ui_scale = scale;
@@ -308,8 +320,42 @@ void RenderFrame() {
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
+// The frames per second the loop may draw now: none when the swap already waits for the
+// display, unless the window is out of focus with no job running, when far fewer do.
+double FrameRateLimit() {
+  const bool focused = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  if (!focused && !State.job_busy.load()) return kIdleUnfocusedHz;
+  return g_vsync ? 0 : g_refreshHz;
+}
+
+// Waits out the rest of the frame's period; an event (a key, the pointer) ends the wait early
+// so that input is answered at once.
+void PaceFrame(FramePacer& pacer) {
+  const double limit = FrameRateLimit();
+  if (limit <= 0) return;
+  const double now = static_cast<double>(SDL_GetPerformanceCounter()) /
+                     static_cast<double>(SDL_GetPerformanceFrequency());
+  const double wait = pacer.WaitAfterFrame(now, 1.0 / limit);
+  const int waitMs = static_cast<int>(wait * 1000);
+  if (waitMs > 0) SDL_WaitEventTimeout(nullptr, waitMs);
+}
+
+// Frames drawn and the time they took, written at the end when VNR_LAUNCHER_FRAME_STATS names a
+// file: how the pacing is measured from outside.
+void WriteFrameStats(int frames, Uint64 startCounter) {
+  const char* path = std::getenv("VNR_LAUNCHER_FRAME_STATS");
+  if (path == nullptr) return;
+  const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - startCounter) /
+                         static_cast<double>(SDL_GetPerformanceFrequency());
+  platform::WriteFileAtomic(platform::Utf8ToWide(path),
+                            std::to_string(frames) + " " + std::to_string(seconds) + "\n");
+}
+
 void RunFrameLoop(const StartOptions& options) {
   const bool shotMode = !options.shotPath.empty();
+  FramePacer pacer;
+  const Uint64 start = SDL_GetPerformanceCounter();
+  int drawn = 0;
   int frames = 0;
   while (true) {
     PumpEvents();
@@ -326,8 +372,11 @@ void RunFrameLoop(const StartOptions& options) {
       State.quit_requested = true;
     }
     SDL_GL_SwapWindow(g_window);
+    ++drawn;
     if (State.quit_requested) break;
+    if (!shotMode) PaceFrame(pacer);
   }
+  WriteFrameStats(drawn, start);
 }
 
 // An install in progress is asked to stop and given up to 10 s to remove what it wrote.
@@ -424,7 +473,10 @@ int Main(const std::wstring& updateDir, bool play) {
   SDL_GLContext context = SDL_GL_CreateContext(g_window);
   if (context == nullptr) return NoDevice(!shotMode);
   SDL_GL_MakeCurrent(g_window, context);
-  SDL_GL_SetSwapInterval(shotMode ? 0 : 1);
+  // Some servers (Xvfb among them) cannot wait for a refresh; the loop then paces itself.
+  g_vsync = !shotMode && SDL_GL_SetSwapInterval(1) == 0;
+  if (shotMode) SDL_GL_SetSwapInterval(0);
+  g_refreshHz = DisplayRefreshHz(display);
   ApplyMinimumSize();
   SDL_SetWindowHitTest(g_window, HitTest, nullptr);
   SetWindowIcon();

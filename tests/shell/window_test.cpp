@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -178,6 +179,34 @@ TEST_F(LauncherWindowTest, TheWindowHasItsIconAndHeaderPillsStoreTheirSwitches) 
   const auto settingsIni = test::ReadText(dataDir() / "settings.ini");
   ASSERT_TRUE(settingsIni.has_value());
   EXPECT_NE(settingsIni->find("SkipLauncher=1"), std::string::npos) << *settingsIni;
+}
+
+// Xvfb cannot wait for a refresh, so the loop paces itself at the display's rate (60 when it
+// does not say) instead of drawing the idle home screen as fast as the processor allows. The
+// launcher counts its frames for VNR_LAUNCHER_FRAME_STATS: "<frames> <seconds>".
+TEST_F(LauncherWindowTest, WithoutVsyncTheIdleHomeScreenIsPacedToTheRefreshRate) {
+  if (!test::LauncherWindow::Available()) GTEST_SKIP() << "no Xvfb or xdotool";
+  const fs::path stats = home_.path() / "frames.txt";
+  auto env = Env();
+  env["VNR_LAUNCHER_SIZE"] = "760x500";
+  env["VNR_LAUNCHER_FRAME_STATS"] = stats.string();
+  test::LauncherWindow launcher;
+  std::string error;
+  ASSERT_TRUE(launcher.Start({"--window"}, env, error)) << error;
+  launcher.MoveTo(500, 300);  // the pointer over the window, as a player's would be
+  launcher.Pause(3.0);        // the run measured
+  launcher.Click(760 - 24, 23);
+  int code = -1;
+  ASSERT_TRUE(launcher.WaitForExit(60000, code));
+  const auto text = test::ReadText(stats);
+  ASSERT_TRUE(text.has_value());
+  long frames = 0;
+  double seconds = 0;
+  ASSERT_EQ(std::sscanf(text->c_str(), "%ld %lf", &frames, &seconds), 2) << *text;
+  ASSERT_GT(seconds, 2.0);
+  const double perSecond = static_cast<double>(frames) / seconds;
+  EXPECT_LE(perSecond, 63.0) << frames << " frames in " << seconds << " s";
+  EXPECT_GE(perSecond, 5.0) << frames << " frames in " << seconds << " s";
 }
 
 TEST(LauncherWithoutDisplay, EndsWithOne) {
