@@ -19,6 +19,16 @@ size_t LastCharacterLength(std::string_view text) {
   return length;
 }
 
+// The length of the UTF-8 sequence that starts text.
+size_t FirstCharacterLength(std::string_view text) {
+  size_t length = 1;
+  while (length < text.size() && length < 4 &&
+         (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+    ++length;
+  }
+  return length;
+}
+
 size_t CharacterCount(std::string_view text) {
   size_t count = 0;
   for (const char c : text) {
@@ -57,6 +67,28 @@ std::string ShortenLabel(std::string_view label, float room, float spacing,
   std::string shown(kept);
   if (kept.size() < label.size()) shown += "...";
   return shown;
+}
+
+std::string ShortenMiddle(std::string_view text, float room,
+                          const std::function<float(std::string_view)>& width) {
+  if (width(text) <= room) return std::string(text);
+  std::string_view front = text.substr(0, text.size() / 2);
+  // The split may fall inside a character: the back starts at the next whole one.
+  size_t backStart = front.size();
+  while (backStart < text.size() && (static_cast<unsigned char>(text[backStart]) & 0xC0) == 0x80) {
+    ++backStart;
+  }
+  front = text.substr(0, backStart);
+  std::string_view back = text.substr(backStart);
+  auto joined = [&] { return std::string(front) + "..." + std::string(back); };
+  while (!(front.empty() && back.empty()) && width(joined()) > room) {
+    if (front.size() >= back.size()) {
+      front.remove_suffix(LastCharacterLength(front));
+    } else {
+      back.remove_prefix(FirstCharacterLength(back));
+    }
+  }
+  return joined();
 }
 
 std::string DisplayedSlotLabel(int slot, std::string_view label, bool installed) {

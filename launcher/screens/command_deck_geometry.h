@@ -29,6 +29,11 @@ bool DeckHintFits(float deckWidth, float titleWidth, float hintWidth, float scal
 std::string ShortenLabel(std::string_view label, float room, float spacing,
                          const std::function<float(std::string_view)>& width);
 
+// Text cut in its middle to fit room, "..." where the cut is: both ends of a path stay, the
+// drive or home folder and the install folder's own name. Characters are whole UTF-8 sequences.
+std::string ShortenMiddle(std::string_view text, float room,
+                          const std::function<float(std::string_view)>& width);
+
 // What a slot shows for its stored label: the second slot offers the update check instead of the
 // install once the game is installed, unless the user gave it a name of their own.
 std::string DisplayedSlotLabel(int slot, std::string_view label, bool installed);

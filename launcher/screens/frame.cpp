@@ -14,6 +14,7 @@
 
 #include "core/locations.h"
 #include "platform/text.h"
+#include "screens/command_deck_geometry.h"
 #include "screens/screens.h"
 #include "screens/widgets.h"
 #include "settings/game_settings.h"
@@ -318,18 +319,24 @@ void DrawFooter(float w, float h) {
       SoundClick();
     }
   }
-  if (State.install_dir.empty()) {
-    item("INSTALL: ", "NONE", ColAmber);
-  } else {
-    item("INSTALL: ", platform::WideToUtf8(State.install_dir), ColGreen);
-  }
-
   char clock[32];
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
   if (const std::tm* converted = std::gmtime(&now)) utc = *converted;
   std::strftime(clock, sizeof clock, "UTC %H:%M:%S", &utc);
-  Text(list, hud, ImVec2(w - Px(22) - TextWidth(hud, clock), y), ColMuted, clock);
+  const float clockLeft = w - Px(22) - TextWidth(hud, clock);
+  Text(list, hud, ImVec2(clockLeft, y), ColMuted, clock);
+
+  if (State.install_dir.empty()) {
+    item("INSTALL: ", "NONE", ColAmber);
+  } else {
+    // A long install path gives up its middle rather than run into the clock.
+    const float room = clockLeft - Px(16) - x - TextWidth(hud, "INSTALL: ");
+    item("INSTALL: ",
+         ShortenMiddle(platform::WideToUtf8(State.install_dir), room,
+                       [hud](std::string_view text) { return TextWidth(hud, text); }),
+         ColGreen);
+  }
 }
 
 // --- 4. Right column ------------------------------------------------------------------------

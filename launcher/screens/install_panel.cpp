@@ -4,6 +4,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cfloat>
+
 #include <array>
 #include <string>
 
@@ -121,12 +124,22 @@ InstallAction ChooseInstallAction(bool jobBusy, std::string_view jobName, bool i
 }
 
 void DrawInstallPanel() {
-  DrawHeading();
-  PathField("DISC 1 // DISC IMAGE (.ISO)", kDisc1Hint, g_form.disc1, false, kDiscFilters);
-  PathField("DISC 2 // DISC IMAGE (.ISO)", kDisc2Hint, g_form.disc2, false, kDiscFilters);
-  PathField("TITLE UPDATE 3 // FILE", kTitleUpdateHint, g_form.titleUpdate, false,
-            kTitleUpdateFilters);
-  PathField("INSTALL FOLDER", nullptr, State.install_dir_text, true, {});
+  // The fields take the height they need, but never so much that the action row below them
+  // leaves the panel: in a short window they scroll and BEGIN INSTALL stays in view.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float actionRow = ImGui::GetFrameHeight() + style.ItemSpacing.y;
+  const float fieldsRoom = std::max(ImGui::GetContentRegionAvail().y - actionRow, actionRow);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, fieldsRoom));
+  if (ImGui::BeginChild("##fields", ImVec2(0, 0), ImGuiChildFlags_AutoResizeY,
+                        ImGuiWindowFlags_NavFlattened)) {
+    DrawHeading();
+    PathField("DISC 1 // DISC IMAGE (.ISO)", kDisc1Hint, g_form.disc1, false, kDiscFilters);
+    PathField("DISC 2 // DISC IMAGE (.ISO)", kDisc2Hint, g_form.disc2, false, kDiscFilters);
+    PathField("TITLE UPDATE 3 // FILE", kTitleUpdateHint, g_form.titleUpdate, false,
+              kTitleUpdateFilters);
+    PathField("INSTALL FOLDER", nullptr, State.install_dir_text, true, {});
+  }
+  ImGui::EndChild();
   DrawActionRow();
 }
 

@@ -2,6 +2,7 @@
 // download its setup or check again.
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/events.h"
@@ -16,21 +17,41 @@ namespace ui {
 namespace {
 
 constexpr const char* kTitle = "ORVX UPLINK // UPDATE";
-// Room kept under the notes for the line below them and the button.
-constexpr float kBelowNotes = 60;
+constexpr const char* kKeptNote = "Only the program is replaced. Game data, settings and saves stay.";
+constexpr const char* kNoSetup = "This release has no Windows setup attached.";
 
 std::string InstalledSubtitle() { return std::string("INSTALLED v") + core::kBuildVersion; }
 
-void DrawNotes(const core::Release& release) {
+// The height of a text wrapped to the panel's width, in the current font.
+float WrappedHeight(const char* text) {
+  return ImGui::CalcTextSize(text, nullptr, false, ImGui::GetContentRegionAvail().x).y;
+}
+
+// The room the notes leave for what follows them, measured rather than guessed, so that the
+// button and the missing-setup line stay whole in any window: the kept-data note, the button
+// and, without a setup, that line. In the panel's own font.
+float BelowNotes(bool hasSetup) {
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
   ImGui::PushFont(State.FontHud);
-  const float height = ImGui::GetContentRegionAvail().y - Px(kBelowNotes);
+  float below = WrappedHeight(kKeptNote) + spacing;
+  ImGui::PopFont();
+  below += ImGui::GetFrameHeight() + spacing;
+  if (!hasSetup) below += WrappedHeight(kNoSetup) + spacing;
+  return below + spacing;
+}
+
+void DrawNotes(const core::Release& release, float below) {
+  ImGui::PushFont(State.FontHud);
+  // A few lines of notes at least; a window too short for that scrolls the panel instead.
+  const float height =
+      std::max(ImGui::GetContentRegionAvail().y - below, 3 * ImGui::GetTextLineHeightWithSpacing());
   ImGui::BeginChild("notes", ImVec2(0.0f, height), ImGuiChildFlags_Border);
   ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(release.notes.empty() ? "(no release notes)" : release.notes.c_str());
   ImGui::PopTextWrapPos();
   ImGui::EndChild();
   ImGui::PopFont();
-  HudText("Only the program is replaced. Game data, settings and saves stay.", ColMuted);
+  HudText(kKeptNote, ColMuted);
 }
 
 void StartDownload() {
@@ -49,14 +70,16 @@ void DrawNewerRelease(const core::Release& release) {
     ImGui::TextUnformatted(core::EscapeControls(release.name).c_str());
     ImGui::PopStyleColor();
   }
-  DrawNotes(release);
   const bool hasSetup = !release.setup_url.empty();
+  DrawNotes(release, BelowNotes(hasSetup));
   if (ThemedButton("DOWNLOAD & INSTALL UPDATE", ColGreen, hasSetup && !State.job_busy.load())) {
     StartDownload();
   }
   if (!hasSetup) {
     ImGui::PushStyleColor(ImGuiCol_Text, ColAmber);
-    ImGui::TextUnformatted("This release has no Windows setup attached.");
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(kNoSetup);
+    ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
   }
 }

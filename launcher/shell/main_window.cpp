@@ -120,9 +120,14 @@ float DisplayScale(int display) {
   return dpi / 96.0f;
 }
 
+// The display's work area, where the window opens; its minimum size never exceeds it.
+SDL_Rect g_workArea{0, 0, 1040, 660};
+
+// A minimum larger than the screen would push the window past its edges (760 x 500 at scale 1.5
+// is taller than a 1366 x 728 work area), so the minimum stops at the work area.
 void ApplyMinimumSize() {
-  SDL_SetWindowMinimumSize(g_window, static_cast<int>(760 * State.ui_scale),
-                           static_cast<int>(500 * State.ui_scale));
+  SDL_SetWindowMinimumSize(g_window, std::min(static_cast<int>(760 * State.ui_scale), g_workArea.w),
+                           std::min(static_cast<int>(500 * State.ui_scale), g_workArea.h));
 }
 
 double DisplayRefreshHz(int display) {
@@ -261,6 +266,7 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
   if (event.event == SDL_WINDOWEVENT_HIT_TEST) HeaderPressTaken(event.timestamp);
   if (event.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
     g_refreshHz = DisplayRefreshHz(event.data1);
+    SDL_GetDisplayUsableBounds(event.data1, &g_workArea);
     const float scale = DisplayScale(event.data1);
     if (scale != State.ui_scale) {
       State.ui_scale = scale;
@@ -456,8 +462,8 @@ int Main(const std::wstring& updateDir, bool play) {
   if (!OnRealDisplay()) return NoDevice(false);
   const int display = DisplayUnderPointer();
   State.ui_scale = DisplayScale(display);
-  SDL_Rect work{0, 0, 1040, 660};
-  SDL_GetDisplayUsableBounds(display, &work);
+  SDL_GetDisplayUsableBounds(display, &g_workArea);
+  const SDL_Rect work = g_workArea;
   const int width = std::min(static_cast<int>(1040 * State.ui_scale), work.w);
   const int height = std::min(static_cast<int>(660 * State.ui_scale), work.h);
 

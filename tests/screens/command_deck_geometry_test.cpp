@@ -89,6 +89,26 @@ TEST(ShortenLabel, DropsCharactersUntilTheLabelFitsAndMarksTheCut) {
   }
 }
 
+TEST(ShortenMiddle, CutsTheMiddleUntilTheTextFitsAndKeepsBothEnds) {
+  const struct {
+    const char* text;
+    float room;
+    const char* shown;
+  } cases[] = {
+      {"/home/player/Games/VantrelRecomp", 400, "/home/player/Games/VantrelRecomp"},
+      {"/home/player/Games/VantrelRecomp", 320, "/home/player/Games/VantrelRecomp"},  // exact
+      {"ABCDEFGHIJKL", 110, "ABCD...IJKL"},
+      {"ABCDEFGHIJ", 99, "ABC...HIJ"},
+      {"/home/player/Games/VantrelRecomp", 200, "/home/pl...relRecomp"},
+      {"ABCDEFGHIJ", 0, "..."},
+      // Whole UTF-8 characters go, also where the halves meet inside one.
+      {"AB\xC3\x89\xC3\x89\xC3\x89\xC3\x89", 59, "A...\xC3\x89"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ui::ShortenMiddle(c.text, c.room, FakeWidth), c.shown) << c.text << " in " << c.room;
+  }
+}
+
 TEST(DisplayedSlotLabel, TheSecondSlotOffersTheUpdateCheckOnceInstalled) {
   EXPECT_EQ(ui::DisplayedSlotLabel(1, "INSTALL GAME FILES", true), "CHECK FOR UPDATES");
   EXPECT_EQ(ui::DisplayedSlotLabel(1, "INSTALL GAME FILES", false), "INSTALL GAME FILES");

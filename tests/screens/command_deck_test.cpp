@@ -392,6 +392,50 @@ TEST_F(CommandDeckTest, TheConsoleFollowsNewLinesOnlyWhileItShowsItsEnd) {
   EXPECT_EQ(console->Scroll.y, console->ScrollMax.y);
 }
 
+// --- Panels in the smallest window ----------------------------------------------------------
+
+// The panel host's child window; nothing of the panel lies below its fold while it cannot scroll.
+ImGuiWindow* PanelWindow() {
+  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+    if (std::string(window->Name).find("/##panel") != std::string::npos && window->Active) {
+      return window;
+    }
+  }
+  return nullptr;
+}
+
+// At 760 x 500, the smallest window, each panel keeps its button in view (what does not fit
+// scrolls inside the panel, above the button).
+TEST_F(CommandDeckTest, AtTheSmallestWindowEveryPanelKeepsItsActionInView) {
+  ImGui::GetIO().DisplaySize = ImVec2(760, 500);
+  struct Case {
+    const char* name;
+    ui::Screen screen;
+    bool installed;
+    bool newer;
+  };
+  const Case cases[] = {
+      {"install, first time", ui::Screen::Install, false, false},
+      {"install again", ui::Screen::Install, true, false},
+      {"update without a setup", ui::Screen::Update, true, true},
+      {"update check failed", ui::Screen::Update, true, false},
+  };
+  for (const Case& c : cases) {
+    ui::State.current_screen = c.screen;
+    ui::State.install_dir = c.installed ? (home_.path() / "Vantrel Install").wstring() : L"";
+    ui::State.shared_release = {};
+    ui::State.shared_release.newer = c.newer;
+    ui::State.shared_release.version = "9.9.9";
+    ui::State.shared_release.notes = std::string(40, 'x') + "\nline\nline\nline\nline\nline";
+    ui::State.shared_release.error = "no connection to the forge";
+    Frames(3);
+    ImGuiWindow* panel = PanelWindow();
+    ASSERT_NE(panel, nullptr) << c.name;
+    EXPECT_EQ(panel->ScrollMax.y, 0) << c.name << ": " << panel->ContentSize.y << " high in "
+                                     << panel->Size.y;
+  }
+}
+
 // --- The dispatch table ---------------------------------------------------------------------
 
 class DispatchTest : public CommandDeckTest {
