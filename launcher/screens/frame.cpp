@@ -151,6 +151,14 @@ void ToggleSkipLauncher(bool wasOn) {
 
 void ToggleSound() { ToggleSoundCues(); }
 
+}  // namespace
+
+void OpenGameLog() {
+  State.current_screen = Screen::Log;
+  LoadGameLog();
+  SoundClick();
+}
+
 void ToggleLabelEditing() {
   const bool wasOn = LabelEditMode();
   if (wasOn) {
@@ -164,6 +172,8 @@ void ToggleLabelEditing() {
     AddConsoleLine("Command deck label edit mode enabled.", ColAmber);
   }
 }
+
+namespace {
 
 // The Add-to-Steam worker leaves one message; the console shows each exactly once.
 void RelaySteamResult() {
@@ -273,15 +283,14 @@ void DrawHeader(float w) {
     State.current_screen = Screen::Readme;
     SoundClick();
   }
+  Layout.headerShowsLog = row.Place(HeaderPillWidth("GAME LOG")) >= 0;
   if (Pill(row, "##log", "GAME LOG", ColAmber, State.current_screen == Screen::Log)) {
-    State.current_screen = Screen::Log;
-    LoadGameLog();
-    SoundClick();
+    OpenGameLog();
   }
   const bool editing = LabelEditMode();
-  if (Pill(row, "##edit", editing ? "DONE EDITING" : "EDIT LABELS", ColAmber, editing)) {
-    ToggleLabelEditing();
-  }
+  const char* editText = editing ? "DONE EDITING" : "EDIT LABELS";
+  Layout.headerShowsEdit = row.Place(HeaderPillWidth(editText)) >= 0;
+  if (Pill(row, "##edit", editText, ColAmber, editing)) ToggleLabelEditing();
   DrawUplink(list, row);
 }
 

@@ -13,6 +13,8 @@ struct FrameLayout {
   ImVec2 viewMax;
   float titleRight = 0;      // header items never reach left of this
   bool headerShowsSteam = false;  // the header's uplink button offers "ADD TO STEAM"
+  bool headerShowsLog = false;    // the header had room for "GAME LOG"
+  bool headerShowsEdit = false;   // the header had room for "EDIT LABELS" / "DONE EDITING"
 };
 
 extern FrameLayout Layout;

@@ -239,15 +239,30 @@ float DrawTargetStrip(ImDrawList* list, ImVec2 min, ImVec2 max) {
   return stripMin.y;
 }
 
-// Offers Add to Steam in the view when the header has no room for it or shows the update instead.
-void DrawSteamPill(float right, float stripTop) {
-  if (Layout.headerShowsSteam) return;
-  const bool busy = SteamCommandBusy();
-  const char* text = busy ? "ADDING TO STEAM..." : "ADD TO STEAM";
-  const ImVec2 pos(right - HeaderPillWidth(text), stripTop - Px(30));
-  if (HeaderPill("##steam", text, pos, ColGreen, busy)) {
-    SoundClick();
-    StartSteam();
+// Offers Add to Steam in the view when the header has no room for it or shows the update instead,
+// and beside it, right to left, the game log and the label editing that a narrow header left out.
+void DrawMissingPills(float right, float stripTop) {
+  const float top = stripTop - Px(30);
+  auto place = [&](const char* text) {
+    const ImVec2 pos(right - HeaderPillWidth(text), top);
+    right = pos.x - Px(8);
+    return pos;
+  };
+  if (!Layout.headerShowsSteam) {
+    const bool busy = SteamCommandBusy();
+    const char* text = busy ? "ADDING TO STEAM..." : "ADD TO STEAM";
+    if (HeaderPill("##steam", text, place(text), ColGreen, busy)) {
+      SoundClick();
+      StartSteam();
+    }
+  }
+  if (!Layout.headerShowsLog && HeaderPill("##vlog", "GAME LOG", place("GAME LOG"), ColAmber, false)) {
+    OpenGameLog();
+  }
+  if (!Layout.headerShowsEdit) {
+    const bool editing = LabelEditMode();
+    const char* text = editing ? "DONE EDITING" : "EDIT LABELS";
+    if (HeaderPill("##vedit", text, place(text), ColAmber, editing)) ToggleLabelEditing();
   }
 }
 
@@ -255,7 +270,7 @@ void DrawOverlay(ImVec2 min, ImVec2 max) {
   ImDrawList* list = ImGui::GetWindowDrawList();
   DrawReadOut(list, min, max);
   const float stripTop = DrawTargetStrip(list, min, max);
-  DrawSteamPill(max.x - Px(14), stripTop);
+  DrawMissingPills(max.x - Px(14), stripTop);
 }
 
 }  // namespace

@@ -34,4 +34,9 @@ void LoadGameLog();
 bool LabelEditMode();
 void SetLabelEditMode(bool on);
 
+// What the header's "GAME LOG" and "EDIT LABELS" pills do; the globe offers them too when the
+// header has no room for them.
+void OpenGameLog();
+void ToggleLabelEditing();
+
 }  // namespace ui

@@ -15,6 +15,7 @@
 #include "screens/command_deck_geometry.h"
 #include "screens/frame.h"
 #include "screens/screens.h"
+#include "screens/widgets.h"
 #include "settings/launcher_prefs_ui.h"
 #include "shell/fonts_theme.h"
 #include "shell/launcher_state.h"
@@ -434,6 +435,36 @@ TEST_F(CommandDeckTest, AtTheSmallestWindowEveryPanelKeepsItsActionInView) {
     EXPECT_EQ(panel->ScrollMax.y, 0) << c.name << ": " << panel->ContentSize.y << " high in "
                                      << panel->Size.y;
   }
+}
+
+// At 760 x 500 the header has no room for GAME LOG and EDIT LABELS; the globe's view offers them
+// above its target strip (whose top is 34 above the view's bottom at 333), right to left after
+// ADD TO STEAM, so that the game log and renaming stay one click away.
+TEST_F(CommandDeckTest, AtTheSmallestWindowTheViewOffersThePillsTheHeaderLeftOut) {
+  ImGui::GetIO().DisplaySize = ImVec2(760, 500);
+  Frames(2);
+  ASSERT_FALSE(ui::Layout.headerShowsLog);
+  ASSERT_FALSE(ui::Layout.headerShowsEdit);
+  const float y = 333 - 34 - 30 + 11;
+  float right = 742 - 14;
+  if (!ui::Layout.headerShowsSteam) right -= ui::HeaderPillWidth("ADD TO STEAM") + 8;
+  const float logWidth = ui::HeaderPillWidth("GAME LOG");
+  Click(ImVec2(right - logWidth / 2, y));
+  EXPECT_EQ(ui::State.current_screen, ui::Screen::Log);
+
+  ui::State.current_screen = ui::Screen::Home;
+  Frames(1);
+  right -= logWidth + 8;
+  Click(ImVec2(right - ui::HeaderPillWidth("EDIT LABELS") / 2, y));
+  EXPECT_TRUE(ui::LabelEditMode());
+  EXPECT_TRUE(HasLine("Command deck label edit mode enabled.", ui::ColAmber)) << Console();
+
+  // With room in the header, the view offers neither.
+  ui::SetLabelEditMode(false);
+  ImGui::GetIO().DisplaySize = ImVec2(kWidth, kHeight);
+  Frames(2);
+  EXPECT_TRUE(ui::Layout.headerShowsLog);
+  EXPECT_TRUE(ui::Layout.headerShowsEdit);
 }
 
 // --- The dispatch table ---------------------------------------------------------------------
