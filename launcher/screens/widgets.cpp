@@ -3,7 +3,9 @@
 #include <imgui_internal.h>
 
 #include <cfloat>
+#include <string>
 
+#include "screens/command_deck_geometry.h"
 #include "shell/launcher_state.h"
 #include "shell/sound_cues.h"
 
@@ -96,7 +98,14 @@ void PanelHeading(const char* title, const char* subtitle) {
   if (subtitle != nullptr) {
     ImGui::PushFont(State.FontHud);
     ImGui::PushStyleColor(ImGuiCol_Text, ColMuted);
-    ImGui::TextUnformatted(subtitle);
+    // A subtitle wider than the panel gives up its middle (the install path's), keeping its start
+    // and the version at its end; the whole text shows under the pointer.
+    ImFont* hud = State.FontHud;
+    const std::string shown =
+        ShortenMiddle(subtitle, ImGui::GetContentRegionAvail().x,
+                      [hud](std::string_view text) { return TextWidth(hud, text); });
+    ImGui::TextUnformatted(shown.c_str());
+    if (shown != subtitle && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", subtitle);
     ImGui::PopStyleColor();
     ImGui::PopFont();
   }

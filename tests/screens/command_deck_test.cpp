@@ -423,7 +423,10 @@ TEST_F(CommandDeckTest, AtTheSmallestWindowEveryPanelKeepsItsActionInView) {
   };
   for (const Case& c : cases) {
     ui::State.current_screen = c.screen;
-    ui::State.install_dir = c.installed ? (home_.path() / "Vantrel Install").wstring() : L"";
+    // A long install folder: the installed heading's subtitle names it.
+    ui::State.install_dir =
+        c.installed ? (home_.path() / "Games" / "Halcrest Vantrel Recompiled Edition").wstring()
+                    : L"";
     ui::State.shared_release = {};
     ui::State.shared_release.newer = c.newer;
     ui::State.shared_release.version = "9.9.9";
@@ -434,6 +437,11 @@ TEST_F(CommandDeckTest, AtTheSmallestWindowEveryPanelKeepsItsActionInView) {
     ASSERT_NE(panel, nullptr) << c.name;
     EXPECT_EQ(panel->ScrollMax.y, 0) << c.name << ": " << panel->ContentSize.y << " high in "
                                      << panel->Size.y;
+    // Nothing runs past the panel's right edge, where it would be cut without an ellipsis.
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+      if (!window->Active || std::string(window->Name).find("/##panel") == std::string::npos) continue;
+      EXPECT_LE(window->ContentSize.x, window->Size.x) << c.name << ": " << window->Name;
+    }
   }
 }
 
