@@ -59,7 +59,7 @@ struct DeckState {
   // A click on a slot whose action cannot be taken back waits here until the double-click time
   // has passed, so that a double-click meant to rename never starts, verifies or exits first.
   int pendingSlot = -1;
-  double pendingPressTime = 0;  // ImGui time of the click's press
+  double pendingClickTime = 0;  // ImGui time of the click
   // The screen the last frame showed, and the slot that takes the keyboard and gamepad focus
   // this frame (-1: none) after they left a panel.
   Screen shownScreen = Screen::Home;
@@ -192,18 +192,27 @@ void RunPendingSlot() {
 // A mouse click on a slot that cannot be taken back waits out the double-click time; keys and
 // the gamepad, which cannot double-click, act at once.
 void ClickSlot(int slot) {
+  const bool mouse = ImGui::IsMouseReleased(ImGuiMouseButton_Left);
+  if (mouse && g_deck.pendingSlot == slot) {
+    // A second click on the waiting slot before its time ran out: a double-click that frames
+    // too slow for ImGui's timing split in two. It renames, as an unsplit one does.
+    g_deck.pendingSlot = -1;
+    g_deck.editingSlot = slot;
+    return;
+  }
   RunPendingSlot();  // a click elsewhere: the earlier one was not half of a double-click
-  if (ActsAtOnce(slot) || !ImGui::IsMouseReleased(ImGuiMouseButton_Left)) {
+  if (ActsAtOnce(slot) || !mouse) {
     Dispatch(slot);
     return;
   }
   g_deck.pendingSlot = slot;
-  g_deck.pendingPressTime = ImGui::GetIO().MouseClickedTime[ImGuiMouseButton_Left];
+  g_deck.pendingClickTime = ImGui::GetTime();
 }
 
+// While the button is down again, the press may be the second half of a double-click.
 void RunPendingSlotWhenDue() {
-  if (g_deck.pendingSlot < 0) return;
-  if (ImGui::GetTime() - g_deck.pendingPressTime > ImGui::GetIO().MouseDoubleClickTime) {
+  if (g_deck.pendingSlot < 0 || ImGui::IsMouseDown(ImGuiMouseButton_Left)) return;
+  if (ImGui::GetTime() - g_deck.pendingClickTime > ImGui::GetIO().MouseDoubleClickTime) {
     RunPendingSlot();
   }
 }

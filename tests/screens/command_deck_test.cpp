@@ -114,6 +114,14 @@ class CommandDeckTest : public ::testing::Test {
     Frames(3);
   }
 
+  // One frame of a machine so busy that two frames outlast ImGui's double-click time.
+  void SlowFrame() {
+    ImGui::GetIO().DeltaTime = 0.2f;
+    ImGui::NewFrame();
+    ui::DrawFrame();
+    ImGui::Render();
+  }
+
   // Frames until a click can no longer become a double-click.
   void WaitOutDoubleClick() {
     Frames(static_cast<int>(ImGui::GetIO().MouseDoubleClickTime * 60) + 2);
@@ -199,6 +207,23 @@ TEST_F(CommandDeckTest, ADoubleClickRenamesWithoutRunningTheSlot) {
     Press(ImGuiKey_Escape);
     ASSERT_FALSE(ImGui::IsAnyItemActive()) << c.slot;
   }
+}
+
+// Frames too slow for ImGui's double-click time split a double-click into two clicks; a second
+// click on the slot that still waits renames it all the same, and never runs it.
+TEST_F(CommandDeckTest, ADoubleClickSplitBySlowFramesStillRenames) {
+  MoveTo(SlotCentre(5));
+  for (int i = 0; i < 2; ++i) {
+    Button(true);
+    SlowFrame();
+    Button(false);
+    SlowFrame();
+  }
+  Frames(3);
+  EXPECT_TRUE(ImGui::IsAnyItemActive()) << "the label input has the keys";
+  WaitOutDoubleClick();
+  EXPECT_FALSE(ui::State.quit_requested);
+  EXPECT_EQ(Console().find("DISPATCH"), std::string::npos) << Console();
 }
 
 // A click on one slot while another waits runs the waiting one too: it was no double-click.
