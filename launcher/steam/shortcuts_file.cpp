@@ -87,7 +87,7 @@ std::string BuildEntry(const std::string& key, uint32_t appId, const std::string
 // What adding an entry needs to know of a shortcuts file.
 struct ShortcutsList {
   size_t end = 0;                       // offset of the 0x08 that closes the "shortcuts" map
-  std::vector<std::string> entryKeys;   // the key of every entry
+  std::vector<std::string> entryKeys;   // the key of every entry (and of any stray value)
   std::vector<std::string> exes;        // the "Exe" text of every entry that has one
 };
 
@@ -161,6 +161,11 @@ class ShortcutsReader {
       }
       std::string_view key;
       if (!ReadZeroEnded(key)) return false;
+      // Any node of the list takes its key, a stray value's too: a new entry under that key would
+      // hide it, or be hidden by it, in Steam's reader.
+      if (where == Where::List && type != static_cast<char>(Node::Map)) {
+        list_->entryKeys.emplace_back(key);
+      }
       if (type == static_cast<char>(Node::Map)) {
         if (!ReadChildMap(key, depth, where)) return false;
       } else if (type == static_cast<char>(Node::Text)) {

@@ -54,6 +54,24 @@ TEST(KeyStore, KeepsAPathThatIsNotUtf8) {
             std::string::npos);
 }
 
+// A store that an editor saved as UTF-16 reads as the writes into it see it.
+TEST(KeyStore, AUtf16StoreIsReadAndWritten) {
+  test::TempFolder root;
+  test::ScopedEnv env{{"HOME", root.path().string()}, {"XDG_CONFIG_HOME", std::nullopt}};
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : std::string("[Software\\VantrelRecomp]\r\nVersion=\"0.1.0\"\r\n")) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  test::WriteText(root.path() / ".config/VantrelRecomp/registry.ini", utf16);
+  std::wstring value;
+  EXPECT_TRUE(KeyStoreRead(L"Software\\VantrelRecomp", L"Version", value));
+  EXPECT_EQ(value, L"0.1.0");
+  ASSERT_TRUE(KeyStoreWrite(L"Software\\VantrelRecomp", L"InstallLocation", L"/g"));
+  EXPECT_TRUE(KeyStoreRead(L"Software\\VantrelRecomp", L"InstallLocation", value));
+  EXPECT_EQ(value, L"/g");
+}
+
 TEST(KeyStore, RefusesValuesThatWouldSpillIntoOtherLines) {
   test::TempFolder root;
   test::ScopedEnv env{{"HOME", root.path().string()}, {"XDG_CONFIG_HOME", std::nullopt}};

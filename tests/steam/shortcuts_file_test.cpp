@@ -111,6 +111,9 @@ std::vector<FileCase> FileCases() {
       {"a gap in the keys", ShortcutsFile(gap), true, ShortcutsFile(gap + OurEntry("1")), ""},
       {"keys out of order", ShortcutsFile(unordered), true,
        ShortcutsFile(unordered + OurEntry("2")), ""},
+      // A stray value in the list holds its key as an entry would.
+      {"a value keyed 0 among the entries", ShortcutsFile(Vdf().Int("0", 5).bytes() + gap), true,
+       ShortcutsFile(Vdf().Int("0", 5).bytes() + gap + OurEntry("1")), ""},
       {"ends with one 0x08", oneEnd, false, oneEnd, "the file is cut short"},
       {"not a shortcuts file", "hello world", false, "hello world", "the file is cut short"},
       {"one byte", "\x08", false, "\x08", "it holds no shortcuts list"},

@@ -40,4 +40,9 @@ std::optional<std::string> IniGetRaw(std::string_view text, std::string_view sec
 std::string IniSetString(std::string_view text, std::string_view section, std::string_view key,
                          const std::optional<std::string>& value);
 
+// A profile file's text as the functions above take it, read the way the file functions of
+// platform/profile.h read it: UTF-16LE after a byte-order mark becomes UTF-8. False when the file
+// cannot be read.
+bool IniFileText(const std::wstring& path, std::string& text);
+
 }  // namespace platform

@@ -40,8 +40,9 @@ std::wstring StorePath() {
 bool KeyStoreRead(const std::wstring& keyPath, const std::wstring& name, std::wstring& value) {
   const std::wstring path = StorePath();
   if (path.empty()) return false;
+  // Read as the writes below read it, so that a file an editor saved as UTF-16 reads too.
   std::string text;
-  if (!ReadWholeFile(path, text, 16u << 20)) return false;
+  if (!IniFileText(path, text)) return false;
   // Read as stored, not as text for people: a path that is not UTF-8 must come back byte for
   // byte, and an absent value must stay apart from an empty one, as in a registry.
   const std::optional<std::string> found =
