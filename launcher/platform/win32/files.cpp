@@ -311,3 +311,55 @@ bool File::Truncate(uint64_t size) {
 bool File::Flush() { return FlushFileBuffers(HandleOf(native_)) != 0; }
 
 }  // namespace platform
+
+namespace platform {
+
+FileKind KindOf(const std::wstring& path, bool followLinks) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::Missing;
+  if (!followLinks && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return FileKind::Link;
+  if (followLinks && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    // A link is seen through: one that leads nowhere cannot be opened.
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!QueryInfo(path, info)) return FileKind::Missing;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileKind::Directory;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return FileKind::Other;
+  return FileKind::Regular;
+}
+
+bool PrepareWritableFolder(const std::wstring& path, std::vector<std::wstring>* created,
+                           std::string& reason) {
+  if (!CreateDirs(path, created)) {
+    reason = IsRegularFile(path) ? "not a directory" : "the folder cannot be created";
+    return false;
+  }
+  // Only a file really made there proves it: access lists and read-only media say no here,
+  // before anything is read for the install.
+  const std::wstring probe =
+      JoinPath(path, L".vnr-write-test-" + std::to_wstring(GetCurrentProcessId()));
+  const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    reason = GetLastError() == ERROR_ACCESS_DENIED ? "permission denied" : "cannot write there";
+    return false;
+  }
+  CloseHandle(file);
+  return true;
+}
+
+std::wstring CurrentDirectory() {
+  const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+  if (needed == 0) return std::wstring();
+  std::wstring folder(needed, L'\0');
+  const DWORD length = GetCurrentDirectoryW(needed, folder.data());
+  if (length == 0 || length >= needed) return std::wstring();
+  folder.resize(length);
+  return folder;
+}
+
+bool Rename(const std::wstring& from, const std::wstring& to) {
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+}  // namespace platform
