@@ -388,13 +388,13 @@ TEST_F(InstallTest, AReinstallThatFailsAtAnyStepLeavesTheWorkingInstallAsItWas) 
   const std::string hdFailed = "Unpacking the HD Texture Pack failed: ";
   const ReinstallFailure failures[] = {
       {"cancel while the title update is read", status("Checking the title update"), false,
-       "The title update could not be unpacked: cancelled"},
+       "Installation cancelled."},
       {"cancel while the image is built", status("Building the game image"), false,
        "Installation cancelled."},
       {"cancel during the copy", progressPast(20.0), false, "Installation cancelled."},
       {"cancel before the HD pack", status("Unpacking the HD Texture Pack"), false,
-       "Reading the HD Texture Pack from disc 2 failed."},
-      {"cancel while the HD pack is unpacked", progressPast(95.0), false, hdFailed + "cancelled"},
+       "Installation cancelled."},
+      {"cancel while the HD pack is unpacked", progressPast(95.0), false, "Installation cancelled."},
       {"disk full while the title update is unpacked", status("Checking the title update"), true,
        "The title update could not be unpacked: cannot write "},
       {"disk full while the image is built", status("Building the game image"), true,
