@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/console.h"
+#include "platform/text.h"
 
 namespace core {
 namespace {
@@ -176,6 +177,10 @@ std::string EscapeControls(std::string_view text) {
     i += length;
   }
   return out;
+}
+
+std::string PathForDisplay(std::wstring_view path) {
+  return EscapeControls(platform::WideToUtf8(path));
 }
 
 bool HasControlCharacters(std::string_view text) {

@@ -40,6 +40,9 @@ std::string JsonEscape(std::string_view text);
 std::string EscapeControls(std::string_view text);
 // True when EscapeControls would change the text.
 bool HasControlCharacters(std::string_view text);
+// A path or a name from outside as an output line may carry it: UTF-8, control characters escaped
+// (EscapeControls). Every path that goes into an event's text goes through here.
+std::string PathForDisplay(std::wstring_view path);
 // The decoded string value of the first "key" at or after byte offset from; empty when the key is
 // missing or its value is not a string.
 std::string JsonGetString(std::string_view json, std::string_view key, size_t from = 0);

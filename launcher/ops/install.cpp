@@ -142,15 +142,15 @@ bool InstallRun::Run() {
 bool InstallRun::PrepareInstallFolder() {
   std::string reason;
   if (platform::PrepareWritableFolder(args_.installDir, journal_.createdDirs(), reason)) return true;
-  return InstallFail("Cannot install into " + WideToUtf8(args_.installDir) + ": " + reason + ".");
+  return InstallFail("Cannot install into " + PathForDisplay(args_.installDir) + ": " + reason + ".");
 }
 
 bool InstallRun::OpenDiscs() {
   EmitStatus("Reading the discs", "info");
   std::string error;
-  EmitLog("Reading disc 1: " + WideToUtf8(args_.disc1), "info");
+  EmitLog("Reading disc 1: " + PathForDisplay(args_.disc1), "info");
   if (!disc1_.Open(args_.disc1, error)) return InstallFail(error);
-  EmitLog("Reading disc 2: " + WideToUtf8(args_.disc2), "info");
+  EmitLog("Reading disc 2: " + PathForDisplay(args_.disc2), "info");
   if (!disc2_.Open(args_.disc2, error)) return InstallFail(error);
   return true;
 }
@@ -205,13 +205,13 @@ bool InstallRun::CheckFreeSpace() {
   const uint64_t need = plannedBytes_ + 2 * hdBytes_ + kSpaceMargin;
   if (available >= need) return true;
   return InstallFail("Not enough free space: the game needs " + std::to_string(need / kGiB) +
-                     " GB in " + WideToUtf8(args_.installDir) + ", there are " +
+                     " GB in " + PathForDisplay(args_.installDir) + ", there are " +
                      std::to_string(available / kGiB) + " GB.");
 }
 
 bool InstallRun::OpenTitleUpdate() {
   EmitStatus("Checking the title update", "info");
-  EmitLog("Reading the title update: " + WideToUtf8(args_.titleUpdate), "info");
+  EmitLog("Reading the title update: " + PathForDisplay(args_.titleUpdate), "info");
   std::string error;
   if (!titleUpdate_.Open(args_.titleUpdate, &error))
     return InstallFail("The title update could not be read (" + error +
@@ -278,7 +278,7 @@ bool InstallRun::CopyGameFiles() {
     if (!Record(dest)) return false;
     if (!item.disc->CopyTo(entry, dest, doneBytes_, progress)) {
       if (CancelRequested) return InstallFail("Installation cancelled.");
-      return InstallFail("Copying " + WideToUtf8(entry.path) +
+      return InstallFail("Copying " + PathForDisplay(entry.path) +
                          " failed (disc read or disk full).");
     }
     if (++copiedFiles_ % kCopiedLogEvery == 0)
@@ -336,9 +336,9 @@ bool InstallRun::UnpackHdPackage(const Entry& entry) {
     EnsureDirectory(pkgDir, journal_.createdDirs());
     const std::wstring header = pkgDir + L".header";
     ok = journal_.BeforeWrite(header);
-    if (!ok) error = "cannot replace " + WideToUtf8(header);
+    if (!ok) error = "cannot replace " + PathForDisplay(header);
     ok = ok && WriteContentHeader(package.contentType, package.displayName, pkgDir, WideToUtf8(name));
-    if (!ok && error.empty()) error = "cannot write " + WideToUtf8(header);
+    if (!ok && error.empty()) error = "cannot write " + PathForDisplay(header);
     ok = ok && ExtractPackage(package, pkgDir, journal_, error);
   }
   package.Close();
@@ -367,12 +367,12 @@ bool InstallRun::Succeed() {
   WriteVersionRecord(args_.installDir);
   EmitProgress(100.0);
   EmitStatus("Installed", "success");
-  return EmitDone("install", true, "Installed to " + WideToUtf8(args_.installDir) + ".");
+  return EmitDone("install", true, "Installed to " + PathForDisplay(args_.installDir) + ".");
 }
 
 bool InstallRun::Record(const std::wstring& file) {
   return journal_.BeforeWrite(file) ||
-         InstallFail("Cannot replace " + WideToUtf8(file) +
+         InstallFail("Cannot replace " + PathForDisplay(file) +
                      ": the file there could not be moved aside.");
 }
 

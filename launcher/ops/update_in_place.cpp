@@ -52,7 +52,7 @@ GameWait WaitForGameClosed(const std::wstring& exe) {
 bool UpdateInPlace(const std::wstring& dir) {
   CancelRequested = false;
   ResetProgress();
-  if (!IsInstalled(dir)) return UpdateFail("No installed game in " + platform::WideToUtf8(dir) + ".");
+  if (!IsInstalled(dir)) return UpdateFail("No installed game in " + PathForDisplay(dir) + ".");
   EmitStatus(std::string("Updating to ") + kBuildVersion, "info");
   const std::wstring exe = dir + NativePath(L"/vantrel.exe");
   const std::wstring newExe = exe + L".new";

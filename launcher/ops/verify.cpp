@@ -32,7 +32,7 @@ bool VerifyInstall(const std::wstring& dir) {
   ResetProgress();
   EmitStatus("Verifying the install", "info");
   if (!IsInstalled(dir))
-    return EmitDone("verify", false, "No installed game in " + platform::WideToUtf8(dir) + ".");
+    return EmitDone("verify", false, "No installed game in " + PathForDisplay(dir) + ".");
   EmitProgress(10.0);
   std::string digest;
   const HashOutcome hashed =

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/events.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/temp_dir.h"
@@ -143,7 +144,7 @@ bool ExtractPackage(const StfsPackage& package, const std::wstring& folder, Writ
     if (!package.FileExtents(file, extents, error)) return false;
     EnsureDirectory(platform::ParentPath(target), journal.createdDirs());
     if (!journal.BeforeWrite(target)) {
-      error = "cannot replace " + platform::WideToUtf8(target);
+      error = "cannot replace " + PathForDisplay(target);
       return false;
     }
     // The bytes go from the package to the target inside the system, never through this
@@ -152,7 +153,7 @@ bool ExtractPackage(const StfsPackage& package, const std::wstring& folder, Writ
     const bool copied = chunk != nullptr && out.Create(target) &&
                         package.CopyExtents(extents, out, chunk, kChunkSize);
     if (!out.Close() || !copied) {
-      error = "cannot write " + platform::WideToUtf8(target);
+      error = "cannot write " + PathForDisplay(target);
       return false;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cwctype>
 
+#include "core/events.h"
 #include "platform/text.h"
 
 namespace core {
@@ -15,7 +16,7 @@ std::wstring LowerPath(std::wstring_view path) {
 bool Disc::Open(const std::wstring& path, std::string& error) {
   root = path;
   if (!platform::PathExists(path)) {
-    error = "not found: " + platform::WideToUtf8(path);
+    error = "not found: " + PathForDisplay(path);
     return false;
   }
   const platform::FileKind kind = platform::KindOf(path);
@@ -24,12 +25,27 @@ bool Disc::Open(const std::wstring& path, std::string& error) {
     WalkFolder(path, std::wstring(), ancestors);
   } else if (kind == platform::FileKind::Other) {
     // A pipe or a socket would keep the install waiting, or feed it endless bytes.
-    error = platform::WideToUtf8(path) + " is neither a disc image file nor a folder";
+    error = PathForDisplay(path) + " is neither a disc image file nor a folder";
     return false;
   } else if (!OpenImage(error)) {
     return false;
   }
+  if (!RefuseUnsafeNames(error)) return false;
   BuildIndex();
+  return true;
+}
+
+// A name that holds a control character is cut short by the file system (a NUL ends a path, so
+// "readme.txt\0.evil" would replace readme.txt) or forges lines wherever it is shown: a disc that
+// holds one is refused whole, as a package that holds one is.
+bool Disc::RefuseUnsafeNames(std::string& error) {
+  for (const Entry& entry : entries) {
+    const std::string name = platform::WideToUtf8(entry.path);
+    if (!HasControlCharacters(name)) continue;
+    error = "unsafe file name in " + PathForDisplay(root) + ": " + EscapeControls(name);
+    entries.clear();
+    return false;
+  }
   return true;
 }
 

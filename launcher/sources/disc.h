@@ -35,8 +35,9 @@ class Disc {
 
   // Opens a folder or an image (a file or a block device) and fills entries and index. On failure
   // returns false with one of "not found: <path>", "<path> is neither a disc image file nor a
-  // folder", "cannot open <path>", "<path> is not an Xbox 360 disc image", or "cannot read <path>"
-  // when the system fails to read the image. A damaged directory table never fails the open: it
+  // folder", "cannot open <path>", "<path> is not an Xbox 360 disc image", "cannot read <path>"
+  // when the system fails to read the image, or "unsafe file name in <path>: <name>" for a name
+  // that holds a control character. A damaged directory table never fails the open: it
   // only shortens the list.
   bool Open(const std::wstring& path, std::string& error);
   // Reads an image out of bytes the caller holds, as Open reads an image file; name stands for the
@@ -92,6 +93,8 @@ class Disc {
   void WalkFolder(const std::wstring& folder, const std::wstring& prefix,
                   std::vector<platform::FileIdentity>& ancestors);
   void BuildIndex();
+  // False, with the error text, when an entry's name holds a control character.
+  bool RefuseUnsafeNames(std::string& error);
 };
 
 // Lower-cases one UTF-16 code unit at a time with the C library's wide mapping, as every

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "core/byte_order.h"
+#include "core/events.h"
 #include "platform/text.h"
 #include "sources/disc.h"
 
@@ -138,7 +139,7 @@ void DirectoryWalker::WalkImageDirectory(uint32_t sector, uint32_t size, const s
 bool Disc::OpenImage(std::string& error) {
   isImage = true;
   if (!handle.OpenRead(root, true)) {
-    error = "cannot open " + platform::WideToUtf8(root);
+    error = "cannot open " + PathForDisplay(root);
     return false;
   }
   return ReadImage(platform::FileSource(handle), error);
@@ -148,7 +149,7 @@ bool Disc::OpenImageFrom(const platform::ByteSource& image, const std::wstring& 
                          std::string& error) {
   root = name;
   isImage = true;
-  if (!ReadImage(image, error)) return false;
+  if (!ReadImage(image, error) || !RefuseUnsafeNames(error)) return false;
   BuildIndex();
   return true;
 }
@@ -156,7 +157,7 @@ bool Disc::OpenImageFrom(const platform::ByteSource& image, const std::wstring& 
 bool Disc::ReadImage(const platform::ByteSource& image, std::string& error) {
   const auto unreadable = [&] {
     entries.clear();
-    error = "cannot read " + platform::WideToUtf8(root);
+    error = "cannot read " + PathForDisplay(root);
     return false;
   };
   uint64_t imageSize = 0;
@@ -180,7 +181,7 @@ bool Disc::ReadImage(const platform::ByteSource& image, std::string& error) {
     if (walker.readFailed()) return unreadable();
     return true;
   }
-  error = platform::WideToUtf8(root) + " is not an Xbox 360 disc image";
+  error = PathForDisplay(root) + " is not an Xbox 360 disc image";
   return false;
 }
 

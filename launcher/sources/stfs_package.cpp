@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/byte_order.h"
+#include "core/events.h"
 #include "platform/text.h"
 
 namespace core {
@@ -100,10 +101,12 @@ class ChainLinks {
   bool haveTable_ = false;
 };
 
-// A name that could reach outside the folder the package is unpacked into, or that the file
-// system would cut short (a NUL ends a path).
+// A name that could reach outside the folder the package is unpacked into, that the file system
+// would cut short (a NUL ends a path), or that would forge lines wherever it is shown.
 bool IsUnsafeName(std::string_view name) {
-  return name == "." || name == ".." || name.find_first_of(kUnsafeNameCharacters) != std::string_view::npos;
+  return name == "." || name == ".." ||
+         name.find_first_of(kUnsafeNameCharacters) != std::string_view::npos ||
+         HasControlCharacters(name);
 }
 
 // An entry as it stands in the table, before its path is known.
@@ -252,7 +255,7 @@ bool StfsPackage::FileExtents(const StfsFile& file, std::vector<StfsExtent>& ext
   extents.clear();
   if (file.size == 0) return true;
   const auto fail = [&](const char* reason) {
-    error = reason + file.path;
+    error = reason + EscapeControls(file.path);
     extents.clear();
     return false;
   };
@@ -303,7 +306,7 @@ bool StfsPackage::ReadFile(const StfsFile& file, std::vector<uint8_t>& bytes,
     if (status != platform::ReadStatus::Ok) {
       error = (status == platform::ReadStatus::Failed ? "cannot read "
                                                       : "block chain ends before the file does: ") +
-              file.path;
+              EscapeControls(file.path);
       bytes.clear();
       return false;
     }

@@ -185,6 +185,25 @@ TEST_F(InstallCommandTest, RelativePathsAreTakenFromTheWorkingFolderAndRecordedW
   EXPECT_EQ(test::Lines(verify.out).back(), "DONE The install is complete.");
 }
 
+TEST_F(InstallCommandTest, ANameCannotForgeAnOutputLine) {
+  // A title update whose file name carries a line of its own: a parent reading the output would
+  // take it for the install's closing line.
+  const fs::path forged = root_.path() / "x\nInstalled to fake.";
+  fs::copy(data_->titleUpdate, forged);
+  const fs::path dir = root_.path() / "data folder";
+  const auto result = Run({"--prepare", "--data=" + dir.string(), "--disc1", data_->disc1.string(),
+                           "--disc2", data_->disc2.string(), "--tu", forged.string()});
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  const auto lines = test::Lines(result.out);
+  ASSERT_GE(lines.size(), 2u);
+  for (size_t i = 0; i + 1 < lines.size(); ++i)
+    EXPECT_EQ(lines[i].rfind("progress ", 0), 0u) << lines[i];
+  EXPECT_EQ(lines.back(), "Installed to " + dir.string() + ".");
+  EXPECT_THAT(lines, ::testing::Contains(::testing::EndsWith(
+                         " Reading the title update: " + root_.path().string() +
+                         "/x\\nInstalled to fake.")));
+}
+
 TEST_F(InstallCommandTest, AnInterruptIsACancelThatUndoesTheInstall) {
   // Enough files that the copy alone prints far more progress lines than the pipe's page holds:
   // wherever the run is when the interrupt arrives, it has not got past the copy.

@@ -51,7 +51,9 @@ TEST(WriteResults, ACloseThatFailsFailsTheWriteAndLeavesNoFile) {
       test::FailingCloses failing("/" + c.file);
       EXPECT_FALSE(c.write(folder));
     }
-    if (c.removesWhatItWrote) EXPECT_FALSE(fs::exists(folder.path() / c.file));
+    if (c.removesWhatItWrote) {
+      EXPECT_FALSE(fs::exists(folder.path() / c.file));
+    }
     // The same write goes through once the system stops failing it.
     EXPECT_TRUE(c.write(folder));
   }

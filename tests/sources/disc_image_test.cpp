@@ -155,6 +155,31 @@ TEST_F(DiscImageTest, OpenFailuresNameThePath) {
   }
 }
 
+TEST_F(DiscImageTest, NamesWithControlCharactersRefuseTheDisc) {
+  // Written under a shortened name such an entry would replace another file ("readme.txt\0.evil"
+  // is readme.txt to the file system); shown, it would forge lines.
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {std::string("readme.txt\0.evil", 16), "readme.txt\\x00.evil"},
+      {std::string("default.img\0", 12), "default.img\\x00"},
+      {"x\nInstalled to fake.", "x\\nInstalled to fake."},
+      {"bell\x07", "bell\\x07"},
+      {"next\x85line", "next\\u0085line"},  // Latin-1 NEL, a C1 control
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const std::wstring image = Write({testdata::TextFile("readme.txt", "fine"),
+                                      testdata::Folder("data", {testdata::TextFile(c.name, "evil")})});
+    Disc disc;
+    std::string message;
+    EXPECT_FALSE(disc.Open(image, message));
+    EXPECT_EQ(message, "unsafe file name in " + platform::WideToUtf8(image) + ": data/" + c.shown);
+    EXPECT_TRUE(disc.entries.empty());
+  }
+}
+
 TEST_F(DiscImageTest, APipeIsRefusedAtOnce) {
   // Opening a pipe for reading waits for a writer; a disc must never wait on one.
   const auto pipe = folder_.path() / "disc.pipe";

@@ -57,6 +57,19 @@ TEST(FolderSource, EmptyOrUnreadableFoldersOpenWithNoEntries) {
   EXPECT_EQ(error, "not found: " + (folder.path() / "gone").string());
 }
 
+TEST(FolderSource, ANameWithAControlCharacterRefusesTheFolder) {
+  // A file system lets a name hold a line feed; shown on an output line, it would forge another.
+  test::TempFolder folder;
+  test::WriteText(folder.path() / "default.xex", "xex!");
+  test::WriteText(folder.path() / "data" / "x\nInstalled to fake.", "forged");
+  Disc disc;
+  std::string error;
+  EXPECT_FALSE(disc.Open(folder.wide(), error));
+  EXPECT_EQ(error, "unsafe file name in " + folder.path().string() +
+                       ": data/x\\nInstalled to fake.");
+  EXPECT_TRUE(disc.entries.empty());
+}
+
 TEST(FolderSource, LinksBackToAnOpenFolderDoNotLoop) {
   test::TempFolder folder;
   test::WriteText(folder.path() / "a" / "file.bin", "x");

@@ -165,7 +165,10 @@ TEST_F(StfsPackageTest, RefusesDamagedPackagesWithTheirReason) {
 }
 
 TEST_F(StfsPackageTest, RefusesNamesThatCouldLeaveTheFolder) {
-  const std::vector<std::string> unsafe = {".", "..", "a/b", "a\\b", "c:x", std::string("a\0b", 3)};
+  // A control character cannot leave the folder, but it forges lines wherever the name is shown.
+  const std::vector<std::string> unsafe = {".",  "..",         "a/b",         "a\\b",
+                                           "c:x", std::string("a\0b", 3), "x\nInstalled to fake.",
+                                           "bell\x07", "next\xC2\x85line"};
   for (const std::string& name : unsafe) {
     for (bool directory : {false, true}) {
       StfsBuilder builder;

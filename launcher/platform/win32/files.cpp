@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cwchar>
+#include <cwctype>
 #include <string>
 #include <utility>
 
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "platform/win32/handle.h"
 
 namespace platform {
@@ -72,7 +74,90 @@ bool FreeSpaceLimit(uint64_t& limit) {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
+// The system's text for an error code, in lower case and without its closing full stop and line
+// break, like every error text of the program.
+std::string ReasonOf(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring reason = length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(code);
+  if (text != nullptr) LocalFree(text);
+  while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L'.'))
+    reason.pop_back();
+  for (wchar_t& c : reason) c = static_cast<wchar_t>(std::towlower(c));
+  return WideToUtf8(reason);
+}
+
+// Creates path and its missing parents, outermost first; the system's reason when it cannot.
+bool CreateFolderChain(const std::wstring& path, std::vector<std::wstring>* created,
+                       std::string& reason) {
+  const DWORD attributes = Attributes(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && OpenForQuery(path).Valid()) return true;
+    reason = ReasonOf(ERROR_DIRECTORY);
+    return false;
+  }
+  const std::wstring parent = ParentPath(path);
+  if (!parent.empty() && !IsVolumeRoot(parent) && !CreateFolderChain(parent, created, reason))
+    return false;
+  if (!CreateDirectoryW(path.c_str(), nullptr)) {
+    reason = ReasonOf(GetLastError());
+    return false;
+  }
+  if (created != nullptr) created->push_back(path);
+  return true;
+}
+
 }  // namespace
+
+FileKind KindOf(const std::wstring& path, bool followLinks) {
+  const DWORD attributes = Attributes(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::Missing;
+  if (!followLinks && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return FileKind::Link;
+  // What a link leads to: the attributes above are the link's own.
+  const OwnedHandle handle = OpenForQuery(path);
+  if (!handle.Valid()) return FileKind::Missing;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(handle.Get(), &info) != 0 &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return FileKind::Directory;
+  switch (GetFileType(handle.Get())) {
+    case FILE_TYPE_DISK:
+      return (attributes & FILE_ATTRIBUTE_DEVICE) != 0 ? FileKind::BlockDevice : FileKind::Regular;
+    default: return FileKind::Other;  // a pipe, a console, a serial port
+  }
+}
+
+bool PrepareWritableFolder(const std::wstring& path, std::vector<std::wstring>* created,
+                           std::string& reason) {
+  if (!CreateFolderChain(path, created, reason)) return false;
+  // Only a file really made there proves it: access lists and read-only media say no here.
+  const std::wstring probe =
+      JoinPath(path, L".vnr-write-test-" + std::to_wstring(GetCurrentProcessId()));
+  const OwnedHandle handle(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                                       nullptr));
+  if (!handle.Valid()) {
+    reason = ReasonOf(GetLastError());
+    return false;
+  }
+  return true;
+}
+
+std::wstring CurrentDirectory() {
+  const DWORD length = GetCurrentDirectoryW(0, nullptr);
+  if (length == 0) return std::wstring();
+  std::wstring folder(length, L'\0');
+  const DWORD written = GetCurrentDirectoryW(length, folder.data());
+  if (written == 0 || written >= length) return std::wstring();
+  folder.resize(written);
+  return folder;
+}
+
+bool Rename(const std::wstring& from, const std::wstring& to) {
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
 
 bool PathExists(const std::wstring& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
@@ -224,7 +309,8 @@ bool File::OpenRead(const std::wstring& path, bool sequential) {
                                  OPEN_EXISTING,
                                  sequential ? FILE_FLAG_SEQUENTIAL_SCAN : FILE_ATTRIBUTE_NORMAL,
                                  nullptr));
-  if (!handle.Valid()) return false;
+  // Only what reads like a file: never a pipe or a console, whose reads may wait forever.
+  if (!handle.Valid() || GetFileType(handle.Get()) != FILE_TYPE_DISK) return false;
   native_ = std::make_unique<Native>();
   native_->handle = std::move(handle);
   return true;
@@ -312,54 +398,3 @@ bool File::Flush() { return FlushFileBuffers(HandleOf(native_)) != 0; }
 
 }  // namespace platform
 
-namespace platform {
-
-FileKind KindOf(const std::wstring& path, bool followLinks) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::Missing;
-  if (!followLinks && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return FileKind::Link;
-  if (followLinks && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    // A link is seen through: one that leads nowhere cannot be opened.
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!QueryInfo(path, info)) return FileKind::Missing;
-  }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileKind::Directory;
-  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return FileKind::Other;
-  return FileKind::Regular;
-}
-
-bool PrepareWritableFolder(const std::wstring& path, std::vector<std::wstring>* created,
-                           std::string& reason) {
-  if (!CreateDirs(path, created)) {
-    reason = IsRegularFile(path) ? "not a directory" : "the folder cannot be created";
-    return false;
-  }
-  // Only a file really made there proves it: access lists and read-only media say no here,
-  // before anything is read for the install.
-  const std::wstring probe =
-      JoinPath(path, L".vnr-write-test-" + std::to_wstring(GetCurrentProcessId()));
-  const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    reason = GetLastError() == ERROR_ACCESS_DENIED ? "permission denied" : "cannot write there";
-    return false;
-  }
-  CloseHandle(file);
-  return true;
-}
-
-std::wstring CurrentDirectory() {
-  const DWORD needed = GetCurrentDirectoryW(0, nullptr);
-  if (needed == 0) return std::wstring();
-  std::wstring folder(needed, L'\0');
-  const DWORD length = GetCurrentDirectoryW(needed, folder.data());
-  if (length == 0 || length >= needed) return std::wstring();
-  folder.resize(length);
-  return folder;
-}
-
-bool Rename(const std::wstring& from, const std::wstring& to) {
-  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-}
-
-}  // namespace platform

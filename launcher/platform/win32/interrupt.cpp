@@ -1,4 +1,3 @@
-// The console's control events (Ctrl+C, Ctrl+Break, the console closing) as a cancel.
 #include "platform/interrupt.h"
 
 #include <windows.h>
@@ -6,18 +5,22 @@
 namespace platform {
 namespace {
 
-std::atomic<bool>* interruptFlag = nullptr;
+std::atomic<bool>* g_cancelFlag = nullptr;
 
-BOOL WINAPI OnControlEvent(DWORD) {
-  if (interruptFlag != nullptr) interruptFlag->store(true);
-  return TRUE;  // handled: the running operation stops at its next cancel point
+// Runs on a thread of its own that the system starts for the event; a lock-free store is all it
+// does. Ctrl+C and Ctrl+Break are taken over; closing the console, logging off and shutting down
+// end the process whatever a handler answers, so those go on to the default handler.
+BOOL WINAPI RequestCancel(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  if (g_cancelFlag != nullptr) g_cancelFlag->store(true);
+  return TRUE;
 }
 
 }  // namespace
 
 void CancelOnInterrupt(std::atomic<bool>& flag) {
-  interruptFlag = &flag;
-  SetConsoleCtrlHandler(OnControlEvent, TRUE);
+  g_cancelFlag = &flag;
+  SetConsoleCtrlHandler(RequestCancel, TRUE);
 }
 
 }  // namespace platform

@@ -26,11 +26,14 @@ Sha256::~Sha256() {
 }
 
 void Sha256::Update(const void* data, size_t size) {
-  if (context_ == nullptr) return;
+  if (!Ok()) return;
   auto* bytes = static_cast<UCHAR*>(const_cast<void*>(data));
   while (size > 0) {
     const ULONG piece = static_cast<ULONG>(std::min<size_t>(size, ULONG_MAX));
-    BCryptHashData(static_cast<BCRYPT_HASH_HANDLE>(context_), bytes, piece, 0);
+    if (BCryptHashData(static_cast<BCRYPT_HASH_HANDLE>(context_), bytes, piece, 0) < 0) {
+      failed_ = true;
+      return;
+    }
     bytes += piece;
     size -= piece;
   }
@@ -38,8 +41,8 @@ void Sha256::Update(const void* data, size_t size) {
 
 std::array<uint8_t, 32> Sha256::Finish() {
   std::array<uint8_t, 32> digest{};
-  if (context_ != nullptr)
-    BCryptFinishHash(static_cast<BCRYPT_HASH_HANDLE>(context_), digest.data(), 32, 0);
+  if (Ok() && BCryptFinishHash(static_cast<BCRYPT_HASH_HANDLE>(context_), digest.data(), 32, 0) < 0)
+    failed_ = true;
   return digest;
 }
 
