@@ -45,4 +45,13 @@ std::wstring AbsoluteFrom(std::wstring_view folder, std::wstring_view path) {
   return path.empty() ? std::wstring(folder) : JoinPath(folder, path);
 }
 
+// Lives with the path arithmetic, not the codecs, so that both systems share one copy.
+std::wstring NativePath(std::wstring_view slashPath) {
+  std::wstring path(slashPath);
+  for (wchar_t& unit : path) {
+    if (unit == L'/') unit = kSep;
+  }
+  return path;
+}
+
 }  // namespace platform

@@ -133,12 +133,4 @@ std::string PathToUtf8(std::wstring_view path) { return Encode(path, true); }
 std::wstring Utf8ToWide(std::string_view text) { return Decode(text, true); }
 std::wstring Utf8ToWideReplacing(std::string_view text) { return Decode(text, false); }
 
-std::wstring NativePath(std::wstring_view slashPath) {
-  std::wstring path(slashPath);
-  for (wchar_t& unit : path) {
-    if (unit == L'/') unit = kSep;
-  }
-  return path;
-}
-
 }  // namespace platform

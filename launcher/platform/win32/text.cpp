@@ -34,12 +34,4 @@ std::wstring Utf8ToWideReplacing(std::string_view text) { return Utf8ToWide(text
 
 std::string PathToUtf8(std::wstring_view path) { return WideToUtf8(path); }
 
-std::wstring NativePath(std::wstring_view slashPath) {
-  std::wstring path(slashPath);
-  for (wchar_t& unit : path) {
-    if (unit == L'/') unit = kSep;
-  }
-  return path;
-}
-
 }  // namespace platform
