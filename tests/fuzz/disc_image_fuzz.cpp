@@ -44,8 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const platform::MemorySource source(image);
   core::Disc disc;
   std::string error;
-  // The magic is there and memory never fails to read: opening must succeed.
-  if (!disc.OpenImageFrom(source, L"fuzz.iso", error)) std::abort();
+  // The magic is there and memory never fails to read: the one refusal left is a name holding a
+  // control character, and a refused disc lists nothing.
+  if (!disc.OpenImageFrom(source, L"fuzz.iso", error)) {
+    if (error.rfind("unsafe file name in ", 0) != 0 || !disc.entries.empty()) std::abort();
+    return 0;
+  }
   if (disc.partitionBase != 0) std::abort();
   for (const core::Entry& entry : disc.entries) {
     // Every listed path is relative, made of plain names, and found again by its own spelling.
