@@ -396,6 +396,7 @@ void DrawPanelHost(ImVec2 min, ImVec2 max) {
   if (ImGui::BeginChild("##panel", size, ImGuiChildFlags_None, ImGuiWindowFlags_NavFlattened)) {
     DrawBackLink();
     DrawPanel();
+    DrawPanelScrollCues();
   }
   ImGui::EndChild();
   ImGui::PopStyleColor();
@@ -403,12 +404,13 @@ void DrawPanelHost(ImVec2 min, ImVec2 max) {
 
 void DrawMainView(ImVec2 min, ImVec2 max) {
   ImDrawList* list = ImGui::GetWindowDrawList();
-  ChamferedFrame(list, min, max, Px(14), 0, Px(14), 0, 0xF0120A04, ColHairline);
+  ChamferedFrame(list, min, max, Px(14), 0, Px(14), 0, ColViewFill, ColHairline);
   Layout.viewMin = min;
   Layout.viewMax = max;
   list->PushClipRect(ImVec2(min.x + 1, min.y + 1), ImVec2(max.x - 1, max.y - 1), true);
   DrawGlobe();
   list->PopClipRect();
+  Layout.panelMoreAbove = Layout.panelMoreBelow = false;
   if (State.current_screen != Screen::Home) DrawPanelHost(min, max);
 }
 
@@ -493,6 +495,12 @@ void DrawScanLines(float w, float h) {
 }
 
 }  // namespace
+
+void DrawPanelScrollCues() {
+  const ScrollCues cues = DrawScrollCues();
+  Layout.panelMoreAbove |= cues.above;
+  Layout.panelMoreBelow |= cues.below;
+}
 
 void EnableNavigation() {
   ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;

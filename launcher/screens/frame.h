@@ -15,6 +15,8 @@ struct FrameLayout {
   bool headerShowsSteam = false;  // the header's uplink button offers "ADD TO STEAM"
   bool headerShowsLog = false;    // the header had room for "GAME LOG"
   bool headerShowsEdit = false;   // the header had room for "EDIT LABELS" / "DONE EDITING"
+  bool panelMoreAbove = false;    // the open panel scrolls, and rows lie above its view
+  bool panelMoreBelow = false;    // ... or below it
 };
 
 extern FrameLayout Layout;
@@ -22,6 +24,10 @@ extern FrameLayout Layout;
 // Turns on keyboard and gamepad navigation of the frame's items, one set of focus rules for
 // both. Once per ImGui context, before its first frame.
 void EnableNavigation();
+
+// The scroll cues of the open panel or of a scrolling part of it, drawn last inside its child
+// window; the frame's layout notes which edges hide rows.
+void DrawPanelScrollCues();
 
 // Background, header, deck, main view or panel, console band and footer, inside an ImGui frame.
 void DrawFrame();

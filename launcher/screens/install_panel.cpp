@@ -15,6 +15,7 @@
 #include "ops/install.h"
 #include "platform/text.h"
 #include "screens/path_field.h"
+#include "screens/frame.h"
 #include "screens/screens.h"
 #include "screens/widgets.h"
 #include "shell/launcher_state.h"
@@ -138,6 +139,7 @@ void DrawInstallPanel() {
     PathField("TITLE UPDATE 3 // FILE", kTitleUpdateHint, g_form.titleUpdate, false,
               kTitleUpdateFilters);
     PathField("INSTALL FOLDER", nullptr, State.install_dir_text, true, {});
+    DrawPanelScrollCues();
   }
   ImGui::EndChild();
   DrawActionRow();

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "platform/desktop.h"
+#include "screens/frame.h"
 #include "screens/screens.h"
 #include "screens/widgets.h"
 #include "shell/launcher_state.h"
@@ -89,6 +90,7 @@ void DrawReadmePanel() {
       first = false;
       DrawSection(section);
     }
+    DrawPanelScrollCues();
   }
   ImGui::EndChild();
 

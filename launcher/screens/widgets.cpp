@@ -163,4 +163,38 @@ void HudText(const char* text, Color color) {
   ImGui::PopFont();
 }
 
+ScrollCues DrawScrollCues() {
+  // Measured on what was drawn rather than on the scroll range: ImGui can stop the scroll a pixel
+  // short of its end, where only the window's padding is out of view.
+  const ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const ImVec2 min = window->Pos;
+  const ImVec2 max(min.x + window->Size.x - ImGui::GetStyle().ScrollbarSize,
+                   min.y + window->Size.y);
+  const ScrollCues cues{window->Scroll.y >= 1, window->DC.CursorMaxPos.y > max.y + 1};
+
+  ImDrawList* list = window->DrawList;
+  const float fade = Px(28);
+  const Color clear = WithAlpha(ColViewFill, 0);
+  if (cues.above) {
+    list->AddRectFilledMultiColor(min, ImVec2(max.x, min.y + fade), ColViewFill, ColViewFill,
+                                  clear, clear);
+  }
+  if (cues.below) {
+    list->AddRectFilledMultiColor(ImVec2(min.x, max.y - fade), max, clear, clear, ColViewFill,
+                                  ColViewFill);
+    ImFont* font = State.FontConsole;
+    const char* hint = "MORE BELOW";
+    const ImVec2 hintSize = font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, hint);
+    const float caret = Px(4.5f);
+    const float right = max.x - Px(6);
+    const float y = max.y - hintSize.y - Px(3);
+    const float m = y + hintSize.y * 0.5f;
+    list->AddTriangleFilled(ImVec2(right - 2 * caret, m - caret * 0.6f),
+                            ImVec2(right, m - caret * 0.6f), ImVec2(right - caret, m + caret * 0.6f),
+                            ColCyan);
+    DrawText(list, font, ImVec2(right - 2 * caret - Px(6) - hintSize.x, y), ColCyan, hint);
+  }
+  return cues;
+}
+
 }  // namespace ui

@@ -40,6 +40,15 @@ float SpacedTextWidth(ImFont* font, std::string_view text, float extra);
 void ChamferedFrame(ImDrawList* list, ImVec2 min, ImVec2 max, float topLeft, float topRight,
                     float bottomRight, float bottomLeft, Color fill, Color outline);
 
+// A scrolling region taller than its view (the video rows at the smallest window) is easy to
+// miss behind a 6-pixel scroll bar: the edge that hides rows fades out, and the bottom one says
+// that more follows. Drawn last inside the region's child window; says which edges hide rows.
+struct ScrollCues {
+  bool above = false;
+  bool below = false;
+};
+ScrollCues DrawScrollCues();
+
 // Width of text in a font at the font's own size.
 float TextWidth(ImFont* font, std::string_view text);
 

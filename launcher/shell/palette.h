@@ -20,6 +20,8 @@ inline constexpr Color ColWhite = 0xFFFFFFFF;   // hovered text, slot labels
 inline constexpr Color ColHairline = 0x47FFE500;
 // The fill of the deck and the console band.
 inline constexpr Color ColFrameFill = 0xDB1D1107;
+// The fill of the main view, behind the globe and the panels.
+inline constexpr Color ColViewFill = 0xF0120A04;
 // Console lines with no particular tone ("info" and anything unknown).
 inline constexpr Color ColConsole = 0xFFF7E9BC;
 

@@ -470,6 +470,46 @@ TEST_F(CommandDeckTest, AtTheSmallestWindowEveryPanelKeepsItsActionInView) {
   }
 }
 
+// A panel that scrolls says so at the edge that hides rows: at 760 x 500 the video rows run below
+// the view, and once scrolled to their end, above it; the six controls rows fit and show no cue;
+// the install fields and the readme, which scroll inside the panel, show it too.
+TEST_F(CommandDeckTest, APanelThatScrollsShowsWhichEdgeHidesRows) {
+  struct Case {
+    const char* name;
+    ImVec2 window;
+    ui::Screen screen;
+    bool scrolledToTheEnd;
+    bool moreAbove;
+    bool moreBelow;
+  };
+  const Case cases[] = {
+      {"video, smallest, top", ImVec2(760, 500), ui::Screen::Video, false, false, true},
+      {"video, smallest, end", ImVec2(760, 500), ui::Screen::Video, true, true, false},
+      {"video, tall window", ImVec2(1040, 1000), ui::Screen::Video, false, false, false},
+      {"controls, smallest", ImVec2(760, 500), ui::Screen::Controls, false, false, false},
+      // The install fields scroll on their own, above the action row.
+      {"install fields, smallest", ImVec2(760, 500), ui::Screen::Install, false, false, true},
+      {"readme, default size", ImVec2(1040, 660), ui::Screen::Readme, false, false, true},
+  };
+  for (const Case& c : cases) {
+    ImGui::GetIO().DisplaySize = c.window;
+    ui::State.current_screen = c.screen;
+    Frames(3);
+    ImGuiWindow* panel = PanelWindow();
+    ASSERT_NE(panel, nullptr) << c.name;
+    // ImGui clamps a scroll target to the panel's end.
+    ImGui::SetScrollY(panel, c.scrolledToTheEnd ? 1e6f : 0);
+    Frames(2);
+    EXPECT_EQ(ui::Layout.panelMoreAbove, c.moreAbove) << c.name;
+    EXPECT_EQ(ui::Layout.panelMoreBelow, c.moreBelow) << c.name;
+  }
+  // Leaving the panel leaves no cue behind for the next one.
+  ui::State.current_screen = ui::Screen::Home;
+  Frames(2);
+  EXPECT_FALSE(ui::Layout.panelMoreAbove);
+  EXPECT_FALSE(ui::Layout.panelMoreBelow);
+}
+
 // At 760 x 500 the header has no room for GAME LOG and EDIT LABELS; the globe's view offers them
 // above its target strip (whose top is 34 above the view's bottom at 333), right to left after
 // ADD TO STEAM, so that the game log and renaming stay one click away.
