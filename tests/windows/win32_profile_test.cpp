@@ -22,7 +22,8 @@ bool UnderWine() {
 // True when the case is to run here; a case skipped under Wine says why.
 bool Runs(const char* what, const char* wineDiffers) {
   if (wineDiffers == nullptr || !UnderWine()) return true;
-  std::printf("[  SKIPPED ] under Wine: %s: %s\n", what, wineDiffers);
+  // Not GoogleTest's skip mark: ctest would take the whole table as skipped.
+  std::printf("not run under Wine: %s: %s\n", what, wineDiffers);
   return false;
 }
 
