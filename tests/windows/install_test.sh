@@ -125,5 +125,34 @@ else
   fail "prepare: exit $rc, output: $out"
 fi
 
+# With no decoder behind the double, the first payload the install needs (the image tool) does not
+# unpack: the install says so and leaves no folder behind.
+broken="$WINE_SESSION_DIR/Games/Broken"
+out="$(VNR_LZMS_PORT=1 wine "$bin/vantrel-launcher.exe" --install --no-shortcuts \
+  "--disc1=$(winpath "$discs/disc1.iso")" "--disc2=$(winpath "$discs/disc2.iso")" \
+  "--tu=$(winpath "$discs/tu00000005_00000000")" "--dir=$(winpath "$broken")" 2>/dev/null)"
+rc=$?
+if [ "$rc" -eq 1 ] && grep -q "^== Install failed$" <<<"$out" &&
+   [ "$(tail -n 1 <<<"$out")" = "DONE Cannot write the image tool to the temporary folder." ] &&
+   [ ! -e "$broken" ]; then
+  pass "a payload that does not unpack fails the install and removes it"
+else
+  fail "install without a decoder: exit $rc, output ends: $(tail -n 3 <<<"$out")"
+fi
+
+# A data folder made ready from the discs: the same game, without the program's own files.
+data="$WINE_SESSION_DIR/data"
+out="$(wine "$bin/vantrel-launcher.exe" --prepare "--data=$(winpath "$data")" \
+  "--disc1=$(winpath "$discs/disc1.iso")" "--disc2=$(winpath "$discs/disc2.iso")" \
+  "--tu=$(winpath "$discs/tu00000005_00000000")" 2>/dev/null)"
+rc=$?
+if [ "$rc" -eq 0 ] && [ "$(tail -n 1 <<<"$out")" = "Installed to $(winpath "$data")." ] &&
+   [ "$(digests "$data")" = "$(cat "$WINE_SESSION_DIR/linux.sums")" ] &&
+   [ -f "$data/vantrel.exe" ] && [ ! -e "$data/launcher.exe" ]; then
+  pass "prepare of a new data folder installs the game without the launcher"
+else
+  fail "prepare of a new data folder: exit $rc, output ends: $(tail -n 3 <<<"$out")"
+fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
