@@ -2,10 +2,13 @@
 """A stand-in for the release server: HTTPS on 127.0.0.1, with certificate authorities made at
 start-up by openssl, so that the tests reach it with verification on.
 
-usage: forge_server.py FOLDER
+usage: forge_server.py FOLDER [--name NAME]
+
+The server's certificate is for 127.0.0.1, and with --name for the host name NAME as well (WinHTTP
+under Wine checks only names, so the Windows tests ask for localhost).
 
 Writes into FOLDER:
-  ca.pem        the authority that signed the server's certificate (for 127.0.0.1 only)
+  ca.pem        the authority that signed the server's certificate
   other-ca.pem  an authority that signed nothing this server presents
   port          the port, written once the server accepts connections
   proxy-port    the port of a CONNECT proxy in front of the server
@@ -24,8 +27,8 @@ Paths:
                        until it leaves (at most ENDLESS_SECONDS)
   /drip/NAME           announces NAME's length, then sends it one byte every DRIP_SECONDS
   /status/CODE         answers CODE
-  /redirect/PATH       302 to https://127.0.0.1:PORT/PATH
-  /redirect-http/PATH  302 to http://127.0.0.1:PORT/PATH
+  /redirect/PATH       302 to https://HOST/PATH, HOST as the request's Host header names it
+  /redirect-http/PATH  302 to http://HOST/PATH
 """
 import http.server
 import os
@@ -38,6 +41,7 @@ import threading
 import time
 
 FOLDER = sys.argv[1]
+NAME = sys.argv[3] if len(sys.argv) == 4 and sys.argv[2] == "--name" else None
 LOG_LOCK = threading.Lock()
 # The answers that never end still stop by themselves, whatever the client does.
 ENDLESS_SECONDS = 60
@@ -58,7 +62,8 @@ def make_certificates():
     openssl("req", *ec, "-keyout", f"{FOLDER}/server.key", "-out", f"{FOLDER}/server.csr",
             "-subj", "/CN=127.0.0.1")
     with open(f"{FOLDER}/server.ext", "w") as ext:
-        ext.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
+        names = "IP:127.0.0.1" + (f",DNS:{NAME}" if NAME else "")
+        ext.write(f"subjectAltName={names}\nbasicConstraints=CA:FALSE\n"
                   "extendedKeyUsage=serverAuth\n")
     openssl("x509", "-req", "-in", f"{FOLDER}/server.csr", "-CA", f"{FOLDER}/ca.pem",
             "-CAkey", f"{FOLDER}/ca.key", "-CAcreateserial", "-days", "2",
@@ -125,16 +130,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         self.record()
         kind, _, rest = self.path[1:].partition("/")
-        port = self.server.server_address[1]
+        # Redirects stay on the name that the client asked for, which its certificate check knows.
+        host = self.headers.get("Host") or f"127.0.0.1:{self.server.server_address[1]}"
         if kind == "status":
             self.head(int(rest), 2)
             self.wfile.write(b"no")
             return
         if kind == "redirect":
-            self.head(302, 0, [("Location", f"https://127.0.0.1:{port}/{rest}")])
+            self.head(302, 0, [("Location", f"https://{host}/{rest}")])
             return
         if kind == "redirect-http":
-            self.head(302, 0, [("Location", f"http://127.0.0.1:{port}/{rest}")])
+            self.head(302, 0, [("Location", f"http://{host}/{rest}")])
             return
         if kind == "big":
             data = pattern(int(rest))

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# "--check-update" of the Windows program under Wine, answered by the Linux tests' local forge over
+# HTTPS through WinHTTP with certificate checks on: first with the forge's authority unknown to the
+# prefix, then with it in the current user's Root store.
+#
+#   check_update_test.sh LAUNCHER.exe TRUST_CA.exe FORGE_SERVER.py
+set -uo pipefail
+launcher="$1" trust_ca="$2" forge_server="$3"
+source "$(dirname "$0")/wine_session.sh"
+wine_session_start
+
+passed=0 failed=0
+pass() { passed=$((passed + 1)); echo "ok: $1"; }
+fail() { failed=$((failed + 1)); echo "FAILED: $1"; }
+
+forge="$WINE_SESSION_DIR/forge"
+mkdir -p "$forge/www"
+/usr/bin/python3 "$forge_server" "$forge" --name localhost &
+server=$!
+trap 'kill "$server" 2>/dev/null; wine_session_end' EXIT
+for _ in $(seq 1 200); do
+  [ -s "$forge/port" ] && break
+  sleep 0.05
+done
+port="$(cat "$forge/port" 2>/dev/null)"
+# WinHTTP checks the certificate against the host name of the URL: the forge's carries localhost.
+url="https://localhost:$port"
+# Nothing may leave loopback, whatever the machine's proxy settings say.
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
+
+release() {  # release TAG ASSETS: the forge's latest-release answer
+  printf '{"id": 42, "tag_name": "%s", "name": "Spring release", "body": "## Changes", ' "$1"
+  printf '"draft": false, "assets": [%s]}\n' "$2"
+}
+asset() { printf '{"id": 1, "name": "%s", "size": 1000, "browser_download_url": "%s"}' "$1" "$2"; }
+release "v0.1.2" "$(asset VantrelRecomp-Setup-0.1.2.zip https://f/z.zip), $(asset VantrelRecomp-Setup-0.1.2.exe https://f/s.exe)" \
+  >"$forge/www/newer.json"
+release "0.1.1" "" >"$forge/www/same.json"
+
+# check NAME API CODE LINE: one "--check-update" run against VNR_UPDATE_API=API.
+check() {
+  local name="$1" api="$2" code="$3" line="$4" got rc
+  got="$(VNR_UPDATE_API="$api" wine "$launcher" --check-update 2>/dev/null)"
+  rc=$?
+  if [ "$rc" -eq "$code" ] && [ "$got" = "$line" ]; then
+    pass "$name"
+  else
+    fail "$name: exit $rc (wanted $code), output '$got' (wanted '$line')"
+  fi
+}
+
+# --- an authority the prefix does not know: no connection -----------------------------------------
+check "an unknown authority is refused" "$url/files/newer.json" 1 \
+  "check failed: no connection to the forge"
+
+# --- the forge's authority trusted ------------------------------------------------------------------
+openssl x509 -in "$forge/ca.pem" -outform DER -out "$forge/ca.der"
+if wine "$trust_ca" "$(winpath "$forge/ca.der")"; then
+  pass "the authority goes into the user's Root store"
+else
+  fail "the Root store refused the authority"
+fi
+check "a newer release" "$url/files/newer.json" 0 "latest 0.1.2 (newer) asset https://f/s.exe"
+check "up to date" "$url/files/same.json" 0 "latest 0.1.1 (not newer) asset "
+check "no release published" "$url/status/404" 0 "no release published"
+check "the forge fails" "$url/status/500" 1 "check failed: the forge answered 500"
+check "a redirect to https is followed" "$url/redirect/files/newer.json" 0 \
+  "latest 0.1.2 (newer) asset https://f/s.exe"
+# Wine's WinHTTP ends a redirect from https to http as a failed request; Windows' default policy
+# hands back the redirect itself, which reads "check failed: the forge answered 302" there.
+check "a redirect to plain http is refused" "$url/redirect-http/files/newer.json" 1 \
+  "check failed: no connection to the forge"
+check "a plain http address is refused" "http://localhost:$port/files/newer.json" 1 \
+  "check failed: refusing a plain http URL"
+# Each request carries the program's user agent and asks for JSON.
+if grep -q $'^/files/same.json\tVantrelRecomp-Launcher/0.1.1\tapplication/json$' "$forge/requests.log"; then
+  pass "user agent and accept header"
+else
+  fail "requests: $(cat "$forge/requests.log")"
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
