@@ -430,8 +430,9 @@ ImGuiWindow* PanelWindow() {
   return nullptr;
 }
 
-// At 760 x 500, the smallest window, each panel keeps its button in view (what does not fit
-// scrolls inside the panel, above the button).
+// At 760 x 500, the smallest window, each panel keeps its buttons in view (what does not fit
+// scrolls inside the panel, above the buttons). The video panel, which has no button, scrolls
+// whole and says so (see the scroll cue test).
 TEST_F(CommandDeckTest, AtTheSmallestWindowEveryPanelKeepsItsActionInView) {
   ImGui::GetIO().DisplaySize = ImVec2(760, 500);
   struct Case {
@@ -445,6 +446,9 @@ TEST_F(CommandDeckTest, AtTheSmallestWindowEveryPanelKeepsItsActionInView) {
       {"install again", ui::Screen::Install, true, false},
       {"update without a setup", ui::Screen::Update, true, true},
       {"update check failed", ui::Screen::Update, true, false},
+      {"game log", ui::Screen::Log, true, false},
+      {"readme", ui::Screen::Readme, false, false},
+      {"controls", ui::Screen::Controls, true, false},
   };
   for (const Case& c : cases) {
     ui::State.current_screen = c.screen;
