@@ -9,20 +9,9 @@ launcher="$1" trust_ca="$2" forge_server="$3"
 source "$(dirname "$0")/wine_session.sh"
 wine_session_start
 
-passed=0 failed=0
-pass() { passed=$((passed + 1)); echo "ok: $1"; }
-fail() { failed=$((failed + 1)); echo "FAILED: $1"; }
-
 forge="$WINE_SESSION_DIR/forge"
 mkdir -p "$forge/www"
-/usr/bin/python3 "$forge_server" "$forge" --name localhost &
-server=$!
-trap 'kill "$server" 2>/dev/null; wine_session_end' EXIT
-for _ in $(seq 1 200); do
-  [ -s "$forge/port" ] && break
-  sleep 0.05
-done
-port="$(cat "$forge/port" 2>/dev/null)"
+start_local_server port "$forge/port" /usr/bin/python3 "$forge_server" "$forge" --name localhost
 # WinHTTP checks the certificate against the host name of the URL: the forge's carries localhost.
 url="https://localhost:$port"
 # Nothing may leave loopback, whatever the machine's proxy settings say.
@@ -79,5 +68,4 @@ else
   fail "requests: $(cat "$forge/requests.log")"
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+tally_end

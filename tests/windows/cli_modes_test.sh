@@ -9,9 +9,6 @@ launcher="$1" image_tool="$2" game="$3" testdata="$4"
 source "$(dirname "$0")/wine_session.sh"
 wine_session_start
 
-passed=0 failed=0
-pass() { passed=$((passed + 1)); echo "ok: $1"; }
-fail() { failed=$((failed + 1)); echo "FAILED: $1"; }
 
 # expect NAME CODE OUTPUT -- ARGS...: runs the launcher, compares exit code and standard output.
 expect() {
@@ -78,5 +75,4 @@ else
   fail "play: exit $rc, log: $(cat "$install/vantrel.log" 2>/dev/null)"
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+tally_end

@@ -12,9 +12,6 @@ launcher="$1" cabinet="$2" payload_check="$3" game="$4" tools="$5" linux_launche
 source "$(dirname "$0")/wine_session.sh"
 wine_session_start
 
-passed=0 failed=0
-pass() { passed=$((passed + 1)); echo "ok: $1"; }
-fail() { failed=$((failed + 1)); echo "FAILED: $1"; }
 check() {  # check NAME COMMAND...: passes when the command succeeds
   local name="$1"
   shift
@@ -30,14 +27,8 @@ cp "$payload_check" "$bin/vnr-payload-check.exe"
 cp "$cabinet" "$bin/cabinet.dll"
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;cabinet=n,b"
 
-"$tools/vnr-lzms-server" "$WINE_SESSION_DIR/lzms-port" &
-server=$!
-trap 'kill "$server" 2>/dev/null; wine_session_end' EXIT
-for _ in $(seq 1 100); do
-  [ -s "$WINE_SESSION_DIR/lzms-port" ] && break
-  sleep 0.05
-done
-VNR_LZMS_PORT="$(cat "$WINE_SESSION_DIR/lzms-port" 2>/dev/null)"
+start_local_server VNR_LZMS_PORT "$WINE_SESSION_DIR/lzms-port" \
+  "$tools/vnr-lzms-server" "$WINE_SESSION_DIR/lzms-port"
 export VNR_LZMS_PORT
 
 # --- both payloads of the Windows build, through the Compression API calls ---------------------------
@@ -154,5 +145,4 @@ else
   fail "prepare of a new data folder: exit $rc, output ends: $(tail -n 3 <<<"$out")"
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+tally_end

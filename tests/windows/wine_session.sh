@@ -16,12 +16,39 @@ wine_session_start() {
   mkdir -p "$HOME"
   wineserver -p
   wine wineboot -i >/dev/null 2>&1
+  WINE_SESSION_SERVERS=()
   trap wine_session_end EXIT
 }
 
 wine_session_end() {
+  local server
+  for server in "${WINE_SESSION_SERVERS[@]}"; do kill "$server" 2>/dev/null; done
   wineserver -k 2>/dev/null || true
   rm -rf "$WINE_SESSION_DIR"
+}
+
+# start_local_server VARIABLE PORT_FILE COMMAND...: runs a Linux server beside Wine for the
+# session's length, waits (at most 10 s) for the port it writes to PORT_FILE and sets VARIABLE to
+# it (empty when none came). Not for a command substitution: the server must stay this shell's.
+start_local_server() {
+  local variable="$1" port_file="$2"
+  shift 2
+  "$@" &
+  WINE_SESSION_SERVERS+=("$!")
+  for _ in $(seq 1 200); do
+    [ -s "$port_file" ] && break
+    sleep 0.05
+  done
+  printf -v "$variable" '%s' "$(cat "$port_file" 2>/dev/null)"
+}
+
+# The tests' tally: pass NAME, fail WHY, and tally_end last, whose status is the test's.
+passed=0 failed=0
+pass() { passed=$((passed + 1)); echo "ok: $1"; }
+fail() { failed=$((failed + 1)); echo "FAILED: $1"; }
+tally_end() {
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
 }
 
 # The Windows path (Z: is the Linux root) of a Linux path.
