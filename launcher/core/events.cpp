@@ -18,24 +18,6 @@ long long g_progressThrottle = -1;
 std::string g_prepareStatus = "Starting";
 double g_prepareFraction = 0.0;
 
-void AppendCodePointUtf8(std::string& out, unsigned code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -225,7 +207,7 @@ std::string JsonGetString(std::string_view json, std::string_view key, size_t fr
           break;
         }
         size_t used = 0;
-        AppendCodePointUtf8(out, ReadUnicodeEscape(json, i, used));
+        platform::AppendUtf8(out, ReadUnicodeEscape(json, i, used));
         i += used;
         break;
       }

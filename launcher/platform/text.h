@@ -25,6 +25,13 @@ std::wstring Utf8ToWideReplacing(std::string_view text);
 // path to read it back; never for text on screen.
 std::string PathToUtf8(std::wstring_view path);
 
+// Appends the UTF-8 form of one code point; a surrogate or a value past U+10FFFF, which UTF-8
+// cannot carry, appends U+FFFD.
+void AppendUtf8(std::string& out, char32_t code);
+// The length of the well-formed UTF-8 sequence at the start of text (overlong forms, surrogates
+// and values past U+10FFFF are not), or 0 when it starts with none.
+size_t Utf8SequenceLength(std::string_view text);
+
 // The separator that joins path pieces. Callers join by plain concatenation and write suffixes
 // with a leading separator: dir + kSep + L"game".
 #if defined(_WIN32)
