@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "screens/frame.h"
@@ -176,8 +177,11 @@ bool CreateLauncherWindow(HINSTANCE instance) {
   return true;
 }
 
+// Without a device there is nothing to show: say so, in a message box, or on the error stream when
+// not even that can be shown (no desktop), and end with 1.
 int NoDevice() {
-  MessageBoxW(g_window, kNoDeviceText, L"Vantrel Recomp", MB_OK | MB_ICONERROR);
+  if (MessageBoxW(g_window, kNoDeviceText, L"Vantrel Recomp", MB_OK | MB_ICONERROR) == 0)
+    platform::WriteStderr(platform::WideToUtf8(kNoDeviceText) + "\n");
   if (g_window != nullptr) DestroyWindow(g_window);
   g_window = nullptr;
   return 1;
