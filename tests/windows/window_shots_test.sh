@@ -15,6 +15,10 @@ here="$(cd "$(dirname "$0")" && pwd)"
 display="${DISPLAY:?run under xvfb-run}"
 source "$here/wine_session.sh"
 wine_session_start
+# The session was made ready without a display, and Wine's desktop process keeps the display it
+# was started with: with the server ended, the launcher's first run starts it on the virtual one.
+wineserver -k
+wineserver -w
 mkdir -p "$shots"
 
 passed=0 failed=0
@@ -40,7 +44,7 @@ for panel in home install video controls update log readme; do
   fi
   python3 "$here/../../scripts/bmp_to_png.py" "$linux_shot" "$shots/linux-$panel.png"
   python3 "$here/../../scripts/bmp_to_png.py" "$windows_shot" "$shots/windows-$panel.png"
-  if result="$(python3 "$here/compare_shots.py" "$linux_shot" "$windows_shot" 0.9)"; then
+  if result="$(python3 "$here/compare_shots.py" "$linux_shot" "$windows_shot" 0.99)"; then
     pass "$panel: $result"
   else
     fail "$panel: $result"
