@@ -13,6 +13,10 @@ set -uo pipefail
 launcher="$1" linux_launcher="$2" shots="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 display="${DISPLAY:?run under xvfb-run}"
+if [ ! -x "$linux_launcher" ]; then
+  echo "FAILED: no Linux launcher at $linux_launcher to compare with (build build/ first)"
+  exit 1
+fi
 source "$here/wine_session.sh"
 wine_session_start
 # The session was made ready without a display, and Wine's desktop process keeps the display it
