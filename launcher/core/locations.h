@@ -6,8 +6,10 @@
 
 namespace core {
 
-inline constexpr const char* kBuildVersion = "0.1.1";
-inline constexpr const wchar_t* kBuildVersionWide = L"0.1.1";
+// This build's version, a build setting (VNR_VERSION). It is defined in build_version.cpp alone, so
+// that a program of another version differs from this one by that one object file.
+extern const char* const kBuildVersion;
+extern const wchar_t* const kBuildVersionWide;
 
 // The key-store (registry) key that remembers the install, and its two values.
 inline constexpr const wchar_t* kRegistryKey = L"Software\\VantrelRecomp";

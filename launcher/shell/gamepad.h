@@ -1,9 +1,29 @@
-// The first connected game controller, fed into ImGui's gamepad keys for its navigation.
+// The game controller, fed into ImGui's gamepad keys for its navigation: the mapping from a plain
+// pad state, shared, and the reading of the first connected pad, one for each window backend
+// (SDL's game controllers, XInput).
 #pragma once
 
-typedef struct _SDL_GameController SDL_GameController;
+#include <array>
 
 namespace ui {
+
+// A pad's state in one shape for every backend: buttons by the Xbox layout's names (A the bottom
+// face button, B the right, X the left, Y the top); sticks from -32768 to 32767 with right and
+// down positive; triggers from 0 to 32767.
+enum PadButton {
+  kPadA, kPadB, kPadX, kPadY, kPadBack, kPadStart, kPadLeftStick, kPadRightStick,
+  kPadLeftShoulder, kPadRightShoulder, kPadDpadUp, kPadDpadDown, kPadDpadLeft, kPadDpadRight,
+  kPadButtonCount
+};
+enum PadAxis { kPadLeftX, kPadLeftY, kPadRightX, kPadRightY, kPadLeftTrigger, kPadRightTrigger,
+               kPadAxisCount };
+struct PadState {
+  std::array<bool, kPadButtonCount> buttons{};
+  std::array<int, kPadAxisCount> axes{};
+};
+
+// Queues every gamepad key's state as ImGui input events: all of them released when pad is null.
+void SendPadKeys(const PadState* pad);
 
 class Gamepad {
  public:
@@ -15,7 +35,8 @@ class Gamepad {
   void Close();
 
  private:
-  SDL_GameController* pad_ = nullptr;
+  struct Device;  // the open pad, as the backend holds it
+  Device* device_ = nullptr;
 };
 
 // A stick axis value (-32768..32767) as the strength of a push towards its negative or positive

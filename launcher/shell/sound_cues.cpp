@@ -1,16 +1,15 @@
 #include "shell/sound_cues.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "shell/launcher_state.h"
+#include "shell/sound_output.h"
 
 namespace ui {
 namespace {
 
-constexpr int kSampleRate = 44100;
+constexpr int kSampleRate = kCueSampleRate;
 
 // The WAV header, one field per row: offsets into the 44-byte canonical header.
 namespace wav {
@@ -26,7 +25,7 @@ constexpr size_t kBlockAlign = 32;     // bytes per sample frame
 constexpr size_t kBits = 34;           // bits per sample
 constexpr size_t kData = 36;           // "data"
 constexpr size_t kDataSize = 40;       // samples * 2
-constexpr size_t kHeaderSize = 44;
+constexpr size_t kHeaderSize = kCueHeaderSize;
 }  // namespace wav
 
 void PutLe16(std::vector<std::uint8_t>& out, size_t at, std::uint32_t value) {
@@ -81,29 +80,6 @@ float FrequencyAt(const Recipe& recipe, float t) {
 float WaveAt(Wave wave, double frac) {
   if (wave == Wave::Sine) return std::sin(6.2831854820251465f * static_cast<float>(frac));
   return static_cast<float>(std::fabs(frac - 0.5) * 4.0 - 1.0);
-}
-
-// The audio device, opened on the first cue. A new cue clears what is still queued, so two quick
-// clicks restart the click instead of mixing.
-void PlayThroughDevice(Cue, const std::vector<std::uint8_t>& buffer) {
-  static SDL_AudioDeviceID device = 0;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-      SDL_AudioSpec wanted{};
-      wanted.freq = kSampleRate;
-      wanted.format = AUDIO_S16LSB;
-      wanted.channels = 1;
-      wanted.samples = 1024;
-      device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    }
-  }
-  if (device == 0 || buffer.size() <= wav::kHeaderSize) return;
-  SDL_ClearQueuedAudio(device);
-  SDL_QueueAudio(device, buffer.data() + wav::kHeaderSize,
-                 static_cast<Uint32>(buffer.size() - wav::kHeaderSize));
-  SDL_PauseAudioDevice(device, 0);
 }
 
 CuePlayer g_player = PlayThroughDevice;

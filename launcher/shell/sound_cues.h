@@ -2,12 +2,17 @@
 // played through the audio device. Each Sound* call is a no-op while sfx_enabled is off.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace ui {
 
 enum class Cue { Tick, Click, Fall, Chime };
+
+// The cues' format: mono 16-bit samples at this rate, after a header of this size.
+inline constexpr int kCueSampleRate = 44100;
+inline constexpr std::size_t kCueHeaderSize = 44;
 
 // A canonical 44-byte WAV header (PCM, mono, 44,100 Hz, 16-bit) followed by the cue's samples.
 std::vector<std::uint8_t> SynthesizeCue(Cue cue);

@@ -7,6 +7,7 @@
 
 #include "core/events.h"
 #include "core/locations.h"
+#include "platform/release_asset.h"
 #include "update/http_get.h"
 #include "update/published_digest.h"
 
@@ -14,16 +15,17 @@ namespace core {
 namespace {
 
 constexpr std::string_view kSetupPrefix = "VantrelRecomp-Setup";
-constexpr std::string_view kSetupSuffix = ".exe";
 constexpr std::string_view kDigestSuffix = ".sha256";
 constexpr std::string_view kNameKey = "\"name\"";
 // The latest-release request of the forge's web API; the host is a build setting.
 constexpr const char* kReleasePath = "/api/v1/repos/kelderwick/Project-Vantrel-360/releases/latest";
 
+// This system's setup: a release carries one for each system, told apart by the name's end.
 bool IsSetupName(std::string_view name) {
-  return name.size() >= kSetupPrefix.size() + kSetupSuffix.size() &&
+  const std::string_view suffix = platform::SetupNameSuffix();
+  return name.size() >= kSetupPrefix.size() + suffix.size() &&
          name.substr(0, kSetupPrefix.size()) == kSetupPrefix &&
-         name.substr(name.size() - kSetupSuffix.size()) == kSetupSuffix;
+         name.substr(name.size() - suffix.size()) == suffix;
 }
 
 // The index just past the object that opens at text[open], or npos when it never closes.
@@ -142,6 +144,10 @@ bool RefuseUnusableTexts(Release& release) {
 }
 
 }  // namespace
+
+std::string SetupFileName(const std::string& version) {
+  return std::string(kSetupPrefix) + "-" + version + std::string(platform::SetupNameSuffix());
+}
 
 std::string ReleaseEndpoint() {
   const char* configured = std::getenv("VNR_UPDATE_API");

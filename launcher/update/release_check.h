@@ -12,7 +12,7 @@ struct Release {
   std::string version;      // "tag_name" without one leading "v" or "V"
   std::string name;
   std::string notes;
-  std::string setup_url;    // the setup asset's download address; empty when there is none
+  std::string setup_url;    // this system's setup asset's address; empty when there is none
   std::string error;
   // What the setup is checked against before it runs: the SHA-256 that the release publishes
   // with the setup asset (64 lower-case hexadecimal digits), or else the address of a companion
@@ -20,6 +20,11 @@ struct Release {
   std::string setup_sha256;
   std::string setup_sha256_url;
 };
+
+// The name of this system's setup for a version: "VantrelRecomp-Setup-0.1.2.exe" on Windows,
+// "VantrelRecomp-Setup-0.1.2-linux-x86_64" on Linux. The release check takes the first asset
+// named "VantrelRecomp-Setup" + anything + this system's ending.
+std::string SetupFileName(const std::string& version);
 
 // VNR_UPDATE_API when it is set and not empty, else the built-in endpoint on the release server
 // that this build was configured with.

@@ -9,6 +9,7 @@
 #include "ops/image_digest.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/release_asset.h"
 #include "platform/temp_dir.h"
 #include "platform/text.h"
 #include "update/http_get.h"
@@ -61,7 +62,7 @@ std::vector<std::wstring> SetupArguments(const std::wstring& setup, const std::w
 bool DownloadAndRunSetup(const Release& release, const std::wstring& installDir, bool play,
                          std::string& error) {
   if (release.setup_url.empty()) {
-    error = "the release has no setup for Windows";
+    error = "the release has no setup for " + std::string(platform::SystemName());
     return false;
   }
   if (!AcceptableUrl(release.setup_url, error)) return false;
@@ -79,8 +80,7 @@ bool DownloadAndRunSetup(const Release& release, const std::wstring& installDir,
     error = "cannot write the download";
     return false;
   }
-  const std::wstring setup =
-      tempDir + L"VantrelRecomp-Setup-" + platform::Utf8ToWide(release.version) + L".exe";
+  const std::wstring setup = tempDir + platform::Utf8ToWide(SetupFileName(release.version));
 
   ResetProgress();
   EmitStatus("Downloading " + release.version, "info");

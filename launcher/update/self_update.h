@@ -9,7 +9,7 @@
 
 namespace core {
 
-// Downloads the setup into the temporary folder as "VantrelRecomp-Setup-<version>.exe", reporting
+// Downloads the setup into the temporary folder under its name (SetupFileName), reporting
 // "Downloading <version>" and progress events, and starts it once its SHA-256 matches the published
 // digest: with "--update --dir <installDir>" (and "--play" when play is set), or with no switches
 // when installDir is empty. True once the setup runs; nothing waits for it.

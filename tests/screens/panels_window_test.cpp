@@ -17,6 +17,7 @@
 #include "support/launcher_window.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
+#include "support/window_boxes.h"
 #include "update/forge.h"
 
 namespace {
@@ -34,11 +35,7 @@ constexpr int kPanelBottom = 478;
 constexpr int kCloseX = 1040 - 24;
 constexpr int kCloseY = 23;
 
-struct Box {
-  int x0, y0, x1, y1;
-  int CentreX() const { return (x0 + x1) / 2; }
-  int CentreY() const { return (y0 + y1) / 2; }
-};
+using test::Box;
 
 // The border of a neutral button (cyan at half strength on the dark ground, a little brighter
 // where the faded globe runs behind it): "BROWSE".
@@ -56,46 +53,11 @@ bool IsChildBorder(Rgb c) {
 }
 bool IsBrightText(Rgb c) { return c.r > 150 && c.g > 150 && c.b > 150; }
 
-// Rectangles outlined in the panel: a run of at least minWidth accepted pixels on one row,
-// closed by a run with the same ends between minHeight and maxHeight rows below. Top to bottom.
-// The faded globe behind the panels may cross a border: a run bridges a few other pixels.
+// Rectangles outlined in the panel host.
 std::vector<Box> OutlinedBoxes(const WindowImage& image, const std::function<bool(Rgb)>& accept,
                                int minWidth, int minHeight = 10, int maxHeight = 60) {
-  constexpr int kMaxGap = 6;
-  struct Run {
-    int x0, x1, y;
-  };
-  std::vector<Run> runs;
-  for (int y = kPanelTop; y < kPanelBottom; ++y) {
-    int start = -1;
-    int end = -1;  // one past the last accepted pixel of the run
-    for (int x = kPanelLeft; x <= kPanelRight; ++x) {
-      const bool on = x < kPanelRight && accept(image.At(x, y));
-      if (on) {
-        if (start < 0) start = x;
-        end = x + 1;
-      } else if (start >= 0 && (x - end >= kMaxGap || x == kPanelRight)) {
-        if (end - start >= minWidth) runs.push_back({start, end, y});
-        start = -1;
-      }
-    }
-  }
-  std::vector<Box> boxes;
-  std::vector<bool> used(runs.size(), false);
-  for (size_t i = 0; i < runs.size(); ++i) {
-    if (used[i]) continue;
-    for (size_t j = i + 1; j < runs.size(); ++j) {
-      const int height = runs[j].y - runs[i].y;
-      if (height > maxHeight) break;
-      if (used[j] || height < minHeight || std::abs(runs[j].x0 - runs[i].x0) > 1 ||
-          std::abs(runs[j].x1 - runs[i].x1) > 1)
-        continue;
-      boxes.push_back({runs[i].x0, runs[i].y, runs[i].x1, runs[j].y});
-      used[j] = true;
-      break;
-    }
-  }
-  return boxes;
+  return test::OutlinedBoxes(image, {kPanelLeft, kPanelTop, kPanelRight, kPanelBottom}, accept,
+                             minWidth, minHeight, maxHeight);
 }
 
 // The rows of the box that hold bright text, counted as separate lines.
@@ -313,7 +275,9 @@ class UpdatePanelTest {
     forge_.Put("setup.exe", test::ReadText(setup).value_or(""));
     forge_.Put("latest.json", R"({"tag_name": "v0.2.0", "name": "Relay release",
       "body": "## Changes\n- Faster install\n- The globe turns smoother\n- Fixed the log panel\n- New readme",
-      "assets": [{"name": "VantrelRecomp-Setup-0.2.0.exe", "digest": "sha256:)" +
+      "assets": [{"name": "VantrelRecomp-Setup-0.2.0.exe", "browser_download_url": ")" +
+                                 forge_.Url("/files/windows.exe") + R"("},
+                 {"name": "VantrelRecomp-Setup-0.2.0-linux-x86_64", "digest": "sha256:)" +
                                  Sha256Hex(setup) + R"(", "browser_download_url": ")" +
                                  forge_.Url("/files/setup.exe") + R"("}]})");
   }
@@ -377,7 +341,7 @@ TEST_F(PanelWindowDrivenTest, DownloadHandsTheInstallOverToTheNewSetupAndCloses)
   // Without an install the setup starts in its own interactive mode, with no switches.
   ASSERT_TRUE(test::WaitUntil([&] { return fs::exists(record); }, std::chrono::seconds(10)));
   const std::string setup = (root_.path() / "tmp" / ("vantrelrecomp-" + std::to_string(getuid())) /
-                             "VantrelRecomp-Setup-0.2.0.exe")
+                             "VantrelRecomp-Setup-0.2.0-linux-x86_64")
                                 .string();
   EXPECT_EQ(test::ReadText(record), setup + "\n");
 }

@@ -2,11 +2,14 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "platform/text.h"
@@ -97,6 +100,8 @@ bool LauncherWindow::Available() {
 
 LauncherWindow::~LauncherWindow() {
   int code = 0;
+  if (followedPid_ > 0 && kill(followedPid_, SIGTERM) == 0)
+    WaitUntil([&] { return kill(followedPid_, 0) != 0; }, std::chrono::seconds(10));
   if (launcherRunning_) {
     platform::EndProcess(launcher_);
     platform::WaitProcess(launcher_, 10000, code);
@@ -155,8 +160,13 @@ bool LauncherWindow::StartDisplay(std::string& error) {
 
 bool LauncherWindow::Start(const std::vector<std::string>& args, const Env& env,
                            std::string& error) {
+  return StartProgram(LauncherPath(), args, env, error);
+}
+
+bool LauncherWindow::StartProgram(const std::string& program, const std::vector<std::string>& args,
+                                  const Env& env, std::string& error) {
   if (!StartDisplay(error)) return false;
-  std::vector<std::wstring> argv{platform::Utf8ToWide(LauncherPath())};
+  std::vector<std::wstring> argv{platform::Utf8ToWide(program)};
   for (const auto& arg : args) argv.push_back(platform::Utf8ToWide(arg));
   {
     Env all = env;
@@ -165,14 +175,37 @@ bool LauncherWindow::Start(const std::vector<std::string>& args, const Env& env,
     if (!platform::Spawn(argv, {}, launcher_, error)) return false;
   }
   launcherRunning_ = true;
+  return AwaitWindow(std::string(), error);
+}
 
+bool LauncherWindow::FollowNewWindow(std::string& error) {
+  const std::string previous = window_;
+  window_.clear();
+  if (!AwaitWindow(previous, error)) return false;
+  const auto pid = Xdotool({"getwindowpid", window_});
+  followedPid_ = pid.exitCode == 0 ? std::atoi(pid.out.c_str()) : 0;
+  return true;
+}
+
+bool LauncherWindow::WindowGone() const {
+  const auto found = Xdotool({"search", "--onlyvisible", "--name", "^Vantrel Recomp"});
+  return found.out.find(window_ + "\n") == std::string::npos &&
+         (followedPid_ <= 0 || kill(followedPid_, 0) != 0);
+}
+
+bool LauncherWindow::AwaitWindow(const std::string& skip, std::string& error) {
   // The window shows once SDL and OpenGL are up, which takes a while on a software renderer.
   const bool shown = WaitUntil(
       [&] {
         const auto found = Xdotool({"search", "--onlyvisible", "--name", "^Vantrel Recomp"});
-        if (found.exitCode != 0 || found.out.empty()) return !Running();
-        window_ = found.out.substr(0, found.out.find('\n'));
-        return true;
+        std::istringstream ids(found.out);
+        for (std::string id; std::getline(ids, id);) {
+          if (id.empty() || id == skip) continue;
+          window_ = id;
+          return true;
+        }
+        // A launcher of the test's own that ends has nothing more to show.
+        return skip.empty() && !Running();
       },
       std::chrono::seconds(60));
   if (!shown || window_.empty()) {

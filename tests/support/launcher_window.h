@@ -48,6 +48,16 @@ class LauncherWindow {
   // (applied over this process's own; DISPLAY is always the private one), waits for its window
   // to show and for the first frames to be drawn.
   bool Start(const std::vector<std::string>& args, const Env& env, std::string& error);
+  // The same with another program than the launcher this build made: a copy of it in an install.
+  bool StartProgram(const std::string& program, const std::vector<std::string>& args,
+                    const Env& env, std::string& error);
+
+  // Takes the next launcher window that shows on this display, other than the one driven so far,
+  // as the window driven from now on: the window of a program that the launcher started (the setup
+  // it hands its install to). That program is no child of the test; WindowGone tells when its
+  // window has closed, and the destructor ends the program if it still runs.
+  bool FollowNewWindow(std::string& error);
+  bool WindowGone() const;
 
   // Pointer actions at client coordinates of the launcher's window. Each comes from a step away
   // and rests a moment first, because ImGui only lets a click through to an item that the last
@@ -87,6 +97,8 @@ class LauncherWindow {
  private:
   ProgramResult Xdotool(std::vector<std::string> args) const;
   bool StartDisplay(std::string& error);
+  // Waits for a shown launcher window other than skip and for its first frame.
+  bool AwaitWindow(const std::string& skip, std::string& error);
 
   platform::Process server_;
   platform::Process launcher_;
@@ -94,6 +106,7 @@ class LauncherWindow {
   bool launcherRunning_ = false;
   std::string display_;
   std::string window_;  // the X window id, decimal
+  int followedPid_ = 0;  // the program of a followed window
 };
 
 // The launcher's screenshot (VNR_LAUNCHER_SHOT): a 32-bit BMP; nullopt when it is not one.

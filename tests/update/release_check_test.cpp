@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/release_asset.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "update/forge.h"
@@ -35,6 +36,7 @@ std::string Asset(const std::string& name, const std::string& url, const std::st
 }
 
 const std::string kDigest = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
+const std::string kOtherDigest = "60303ae22b998861bce3b28f33eec1be758a213c86c93c076dbe9f558c11c752";
 
 class ReleaseCheckTest : public ::testing::Test {
  protected:
@@ -50,30 +52,37 @@ class ReleaseCheckTest : public ::testing::Test {
   }
 };
 
+// A release carries a setup for each system; this build takes its own (the Linux one here), never
+// the Windows program, whichever comes first.
 TEST_F(ReleaseCheckTest, ReadsTheReleaseAndItsSetupOutOfTheForgesAnswer) {
+  ASSERT_EQ(SetupFileName("0.1.2"), "VantrelRecomp-Setup-0.1.2-linux-x86_64");
   const Release release = Check(ForgeRelease(
       "V0.1.2",
       Asset("VantrelRecomp-Setup-0.1.2.zip", "https://forge.example/dl/setup.zip") + ", " +
-          Asset("vantrelrecomp-setup.exe", "https://forge.example/dl/lower.exe") + ", " +
-          Asset("VantrelRecomp-Setup-0.1.2.exe.sha256", "https://forge.example/dl/setup.sha256") +
-          ", " +
+          Asset("vantrelrecomp-setup-linux-x86_64", "https://forge.example/dl/lower") + ", " +
           Asset("VantrelRecomp-Setup-0.1.2.exe", "https://forge.example/dl/setup.exe",
+                "sha256:" + kOtherDigest) +
+          ", " +
+          Asset("VantrelRecomp-Setup-0.1.2-linux-x86_64.sha256",
+                "https://forge.example/dl/setup.sha256") +
+          ", " +
+          Asset("VantrelRecomp-Setup-0.1.2-linux-x86_64", "https://forge.example/dl/setup",
                 "sha256:" + kDigest) +
-          ", " + Asset("VantrelRecomp-Setup-0.1.3.exe", "https://forge.example/dl/later.exe")));
+          ", " + Asset("VantrelRecomp-Setup-0.1.3-linux-x86_64", "https://forge.example/dl/later")));
   EXPECT_TRUE(release.ok);
   EXPECT_FALSE(release.no_release);
   EXPECT_TRUE(release.newer);
   EXPECT_EQ(release.version, "0.1.2");
   EXPECT_EQ(release.name, "Spring \"Relay\" release");
   EXPECT_EQ(release.notes, "## Changes\n- Faster install\n- Caf\xC3\xA9 menu fixed");
-  EXPECT_EQ(release.setup_url, "https://forge.example/dl/setup.exe");
+  EXPECT_EQ(release.setup_url, "https://forge.example/dl/setup");
   EXPECT_EQ(release.setup_sha256, kDigest);
   EXPECT_EQ(release.error, "");
 }
 
 TEST_F(ReleaseCheckTest, TheSetupsDigestComesFromItsOwnAssetOrAChecksumAsset) {
-  const std::string setup = "VantrelRecomp-Setup-0.1.2.exe";
-  const std::string url = "https://forge.example/dl/setup.exe";
+  const std::string setup = SetupFileName("0.1.2");
+  const std::string url = "https://forge.example/dl/setup";
   std::string upper = kDigest;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const struct {
@@ -96,7 +105,10 @@ TEST_F(ReleaseCheckTest, TheSetupsDigestComesFromItsOwnAssetOrAChecksumAsset) {
        Asset(setup + ".sha256", "https://forge.example/s") + "," + Asset(setup, url), "",
        "https://forge.example/s"},
       {"checksum of another file",
-       Asset(setup, url) + "," + Asset("VantrelRecomp-Setup-0.1.1.exe.sha256", "https://forge.example/s"),
+       Asset(setup, url) + "," + Asset(SetupFileName("0.1.1") + ".sha256", "https://forge.example/s"),
+       "", ""},
+      {"checksum of the other system's setup",
+       Asset(setup, url) + "," + Asset("VantrelRecomp-Setup-0.1.2.exe.sha256", "https://forge.example/s"),
        "", ""},
       {"own digest wins", Asset(setup, url, "sha256:" + kDigest) + "," +
                               Asset(setup + ".sha256", "https://forge.example/s"),
@@ -118,11 +130,14 @@ TEST_F(ReleaseCheckTest, AnswersBecomeTheRecordsFlags) {
     std::string version;
     std::string setupUrl;
   } cases[] = {
-      {"same version", ForgeRelease("0.1.1", Asset("VantrelRecomp-Setup-0.1.1.exe", "https://f/s.exe")),
-       false, "0.1.1", "https://f/s.exe"},
+      {"same version", ForgeRelease("0.1.1", Asset(SetupFileName("0.1.1"), "https://f/s")), false,
+       "0.1.1", "https://f/s"},
       {"older", ForgeRelease("v0.0.9", ""), false, "0.0.9", ""},
-      {"empty tag", ForgeRelease("", Asset("VantrelRecomp-Setup.exe", "https://f/s.exe")), false, "",
-       "https://f/s.exe"},
+      {"empty tag", ForgeRelease("", Asset("VantrelRecomp-Setup" + std::string(platform::SetupNameSuffix()), "https://f/s")), false, "",
+       "https://f/s"},
+      {"only the other system's setup",
+       ForgeRelease("0.2.0", Asset("VantrelRecomp-Setup-0.2.0.exe", "https://f/s.exe")), true, "0.2.0",
+       ""},
       {"only the v", ForgeRelease("v", ""), false, "", ""},
       {"newer without a setup", ForgeRelease("0.2.0-beta", Asset("Source.zip", "https://f/z")), true,
        "0.2.0-beta", ""},
@@ -166,7 +181,7 @@ TEST_F(ReleaseCheckTest, FailedRequestsLeaveOnlyTheError) {
 // A version or an address becomes a file name, a command line and output lines: one that holds a
 // line break or a NUL could forge another line, so the whole answer is refused.
 TEST_F(ReleaseCheckTest, ControlCharactersInVersionsAndAddressesAreRefused) {
-  const std::string setup = "VantrelRecomp-Setup-0.2.0.exe";
+  const std::string setup = SetupFileName("0.2.0");
   const struct {
     const char* what;
     std::string answer;
@@ -233,10 +248,10 @@ TEST(CompareVersions, ComparesRunsOfDigitsAsNumbers) {
 TEST_F(ReleaseCheckTest, CheckUpdateModePrintsOneLine) {
   test::TempFolder home;
   forge_.Put("newer.json",
-             ForgeRelease("v0.1.2", Asset("VantrelRecomp-Setup-0.1.2.exe", "https://f/s.exe")));
+             ForgeRelease("v0.1.2", Asset(SetupFileName("0.1.2"), "https://f/s.exe")));
   forge_.Put("same.json", ForgeRelease("0.1.1", ""));
   forge_.Put("forged.json", ForgeRelease("v0.2.0\\nlatest 9.9.9 (newer) asset https://evil/s.exe",
-                                         Asset("VantrelRecomp-Setup-0.2.0.exe", "https://f/s.exe")));
+                                         Asset(SetupFileName("0.2.0"), "https://f/s.exe")));
   const struct {
     std::string api;
     int exitCode;

@@ -58,7 +58,7 @@ class SelfUpdateTest : public ::testing::Test {
   const std::string setup_ = StandInSetup();
   const std::filesystem::path download_ = scratch_.path() /
                                           ("vantrelrecomp-" + std::to_string(getuid())) /
-                                          "VantrelRecomp-Setup-0.1.2.exe";
+                                          "VantrelRecomp-Setup-0.1.2-linux-x86_64";
 
   void SetUp() override {
     ASSERT_TRUE(forge_.Running());
@@ -153,7 +153,7 @@ TEST_F(SelfUpdateTest, NothingUnverifiedEverRuns) {
     bool statusSent;
   } cases[] = {
       {"no setup", [](Release& r) { r.setup_url.clear(); }, "",
-       "the release has no setup for Windows", false},
+       "the release has no setup for Linux", false},
       {"plain http", [](Release& r) { r.setup_url = "http://127.0.0.1:9/setup.exe"; }, "",
        "refusing a plain http URL", false},
       {"no digest", [](Release& r) { r.setup_sha256.clear(); }, "",
@@ -222,7 +222,7 @@ TEST_F(SelfUpdateTest, TheDownloadJobReportsAndClosesTheLauncher) {
   broken.setup_url.clear();
   RunDownloadJob(broken, L"/games/vantrel", push, close);
   EXPECT_EQ(queued, std::vector<std::string>{
-                        R"({"ev":"log","text":"Update download failed: the release has no setup for Windows","tone":"warn"})"});
+                        R"({"ev":"log","text":"Update download failed: the release has no setup for Linux","tone":"warn"})"});
   EXPECT_EQ(closedAt, std::chrono::steady_clock::time_point{});
 
   queued.clear();

@@ -267,6 +267,19 @@ bool WriteFileAtomic(const std::wstring& path, const std::string& data) {
   return true;
 }
 
+// The profile functions and the file API refuse a read-only file; the reason is told apart from
+// any other failure, as the settings screens say it.
+bool WriteFileAtomic(const std::wstring& path, const std::string& data, std::string& error) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    error = "the file is read-only";
+    return false;
+  }
+  if (WriteFileAtomic(path, data)) return true;
+  error = "cannot write the file";
+  return false;
+}
+
 bool IsExecutableInUse(const std::wstring& path) {
   // A running program's file is mapped for execution: an exclusive open for writing is refused.
   const OwnedHandle file(

@@ -43,4 +43,20 @@ bool IniFileSetString(const std::wstring& path, std::string_view section, std::s
                                     value ? wideValue.c_str() : nullptr, path.c_str()) != 0;
 }
 
+bool IniFileSetString(const std::wstring& path, std::string_view section, std::string_view key,
+                      const std::optional<std::string>& value, std::string& error) {
+  if (HoldsLineBreak(section) || HoldsLineBreak(key) || (value && HoldsLineBreak(*value))) {
+    error = "a line break cannot be stored";
+    return false;
+  }
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    error = "the file is read-only";
+    return false;
+  }
+  if (IniFileSetString(path, section, key, value)) return true;
+  error = "cannot write the file";
+  return false;
+}
+
 }  // namespace platform

@@ -1,7 +1,9 @@
-// ui::Main: the launcher's window, its OpenGL context, the ImGui context and the frame loop.
+// ui::Main with SDL2 and OpenGL 3: the launcher's window, its OpenGL context, the ImGui context and
+// the frame loop.
 //
-//   Start-up   event sink, install folder, preferences, sounds, window, context, GUI, fonts,
-//              console lines, then the update job or the release check
+//   Start-up   the shared preparation (event sink, install folder, preferences, sounds), window,
+//              context, GUI, fonts, then the shared start of work (console lines, the update job
+//              or the release check)
 //   Frame loop window events, event intake, gamepad, DrawFrame, render, present
 //   Shutdown   an install in progress is cancelled and given up to 10 s to clean up
 #include "shell/main_window.h"
@@ -14,24 +16,15 @@
 #include <imgui_impl_sdl2.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "core/events.h"
-#include "core/locations.h"
-#include "core/workers.h"
-#include "ops/launch.h"
-#include "ops/update_in_place.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "screens/frame.h"
-#include "screens/path_field.h"
-#include "screens/screens.h"
-#include "settings/launcher_prefs_ui.h"
 #include "shell/double_click.h"
 #include "shell/emblem.h"
 #include "shell/fonts_theme.h"
@@ -39,21 +32,14 @@
 #include "shell/gamepad.h"
 #include "shell/header_clicks.h"
 #include "shell/launcher_state.h"
-#include "shell/links.h"
 #include "shell/screenshot.h"
-#include "shell/sound_cues.h"
+#include "shell/startup.h"
 #include "shell/window_control.h"
-#include "sources/copy_engine.h"
-#include "update/http_get.h"
 
 namespace ui {
 namespace {
 
-constexpr const char* kTitle = "Vantrel Recomp // 3V-ORVX";
 constexpr const char* kNoDeviceText = "OpenGL 3 is not available on this PC.";
-constexpr int kShotFrame = 90;
-// The clear colour (2, 5, 9): the ground under the frame's gradient.
-constexpr float kClear[3] = {2 / 255.0f, 5 / 255.0f, 9 / 255.0f};
 
 SDL_Window* g_window = nullptr;
 Gamepad g_gamepad;
@@ -71,34 +57,6 @@ bool g_vsync = false;
 double g_refreshHz = 60;
 // Out of focus with no job running, a few frames a second keep the globe turning.
 constexpr double kIdleUnfocusedHz = 10;
-
-struct StartOptions {
-  std::string shotPath;  // screenshot mode when not empty
-  int width = 0;         // VNR_LAUNCHER_SIZE, 0 when unset or unreadable
-  int height = 0;
-};
-
-StartOptions ReadStartOptions() {
-  StartOptions options;
-  if (const char* shot = std::getenv("VNR_LAUNCHER_SHOT")) options.shotPath = shot;
-  if (const char* size = std::getenv("VNR_LAUNCHER_SIZE")) {
-    int w = 0;
-    int h = 0;
-    if (std::sscanf(size, "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
-      options.width = w;
-      options.height = h;
-    }
-  }
-  if (const char* panel = std::getenv("VNR_LAUNCHER_PANEL")) {
-    static constexpr const char* kPanels[] = {"install", "video", "controls",
-                                              "update",  "log",   "readme"};
-    State.current_screen = Screen::Home;
-    for (int i = 0; i < 6; ++i) {
-      if (std::strcmp(panel, kPanels[i]) == 0) State.current_screen = static_cast<Screen>(i + 1);
-    }
-  }
-  return options;
-}
 
 // The display under the mouse pointer, or the first display.
 int DisplayUnderPointer() {
@@ -121,13 +79,13 @@ float DisplayScale(int display) {
 }
 
 // The display's work area, where the window opens; its minimum size never exceeds it.
-SDL_Rect g_workArea{0, 0, 1040, 660};
+SDL_Rect g_workArea{0, 0, kWindowWidth, kWindowHeight};
 
 // A minimum larger than the screen would push the window past its edges (760 x 500 at scale 1.5
 // is taller than a 1366 x 728 work area), so the minimum stops at the work area.
 void ApplyMinimumSize() {
-  SDL_SetWindowMinimumSize(g_window, std::min(static_cast<int>(760 * State.ui_scale), g_workArea.w),
-                           std::min(static_cast<int>(500 * State.ui_scale), g_workArea.h));
+  SDL_SetWindowMinimumSize(g_window, std::min(static_cast<int>(kMinimumWidth * State.ui_scale), g_workArea.w),
+                           std::min(static_cast<int>(kMinimumHeight * State.ui_scale), g_workArea.h));
 }
 
 double DisplayRefreshHz(int display) {
@@ -140,7 +98,7 @@ SDL_HitTestResult HitTest(SDL_Window* window, const SDL_Point* point, void*) {
   int width = 0;
   int height = 0;
   SDL_GetWindowSize(window, &width, &height);
-  const int b = static_cast<int>(6 * State.ui_scale);
+  const int b = static_cast<int>(kResizeBorder * State.ui_scale);
   const int x = point->x;
   const int y = point->y;
   g_lastHitDrags = false;
@@ -180,42 +138,6 @@ int NoDevice(bool canShowBox) {
   g_window = nullptr;
   SDL_Quit();
   return 1;
-}
-
-void FindInstall() {
-  State.install_dir = core::FindInstallDir();
-  const std::wstring shown =
-      State.install_dir.empty() ? core::DefaultInstallDir() : State.install_dir;
-  SetFieldText(State.install_dir_text, kInstallDirTextSize, platform::PathToUtf8(shown));
-}
-
-void WriteStartupLines() {
-  AddConsoleLine(std::string("KELDERWICK // 3V-ORVX shell initialized. Build v") +
-                     core::kBuildVersion + ".",
-                 ColGreen);
-  AddConsoleLine("Target: Halcrest: Vantrel, Xbox 360 (title 4B2E91D7).", ColConsole);
-  if (!State.install_dir.empty()) {
-    AddConsoleLine("Install: " + platform::WideToUtf8(State.install_dir) + " (v" +
-                       platform::WideToUtf8(core::ReadInstalledVersion(State.install_dir)) + ").",
-                   ColConsole);
-  } else {
-    AddConsoleLine(
-        "No install found. Open INSTALL GAME FILES and pick your two discs and Title Update 3.",
-        ColAmber);
-    State.status_text = "ORVX TELEMETRY // AWAITING GAME FILES";
-    State.status_color = ColAmber;
-  }
-  AddConsoleLine("Double-click a slot or press EDIT LABELS to rename the command deck.",
-                 ColConsole);
-}
-
-void StartUpdateMode(const std::wstring& updateDir, bool play) {
-  State.update_mode = true;
-  StartJob("update", [updateDir, play] {
-    if (core::UpdateInPlace(updateDir) && play && core::LaunchGame(updateDir)) PostQuit();
-  });
-  // No release check in update mode; the screens see an empty, finished check.
-  State.release_checked.store(1);
 }
 
 void SaveScreenshot(const std::string& path) {
@@ -321,7 +243,7 @@ void RenderFrame() {
   int height = 0;
   SDL_GL_GetDrawableSize(g_window, &width, &height);
   glViewport(0, 0, width, height);
-  glClearColor(kClear[0], kClear[1], kClear[2], 1.0f);
+  glClearColor(kClearColour[0], kClearColour[1], kClearColour[2], 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
@@ -385,23 +307,7 @@ void RunFrameLoop(const StartOptions& options) {
   WriteFrameStats(drawn, start);
 }
 
-// An install in progress is asked to stop and given up to 10 s to remove what it wrote.
-void StopInstallJob() {
-  if (!State.job_busy.load() || State.job_name != "install") return;
-  RequestInstallCancel();
-  for (int step = 0; step < 200 && State.job_busy.load(); ++step) SDL_Delay(50);
-}
-
-// Every worker ends before the state it reports into goes away. The window goes first, since the
-// user is done with it; transfers in flight and a verify are then stopped, and whatever is left
-// (an install's clean-up, the Steam command while Steam closes, a job's last step) is waited for.
-void StopBackgroundWork() {
-  StopInstallJob();
-  SDL_HideWindow(g_window);
-  core::AbandonTransfers.store(true);
-  core::CancelRequested.store(true);
-  core::JoinWorkers();
-}
+void HideLauncherWindow() { SDL_HideWindow(g_window); }
 
 }  // namespace
 
@@ -451,10 +357,7 @@ bool IsWindowMaximised() {
 }
 
 int Main(const std::wstring& updateDir, bool play) {
-  core::EventSink = QueueSink;
-  FindInstall();
-  LoadLauncherPreferences();
-  BuildSoundCues();
+  PrepareLauncher();
   const StartOptions options = ReadStartOptions();
   const bool shotMode = !options.shotPath.empty();
 
@@ -464,8 +367,8 @@ int Main(const std::wstring& updateDir, bool play) {
   State.ui_scale = DisplayScale(display);
   SDL_GetDisplayUsableBounds(display, &g_workArea);
   const SDL_Rect work = g_workArea;
-  const int width = std::min(static_cast<int>(1040 * State.ui_scale), work.w);
-  const int height = std::min(static_cast<int>(660 * State.ui_scale), work.h);
+  const int width = std::min(static_cast<int>(kWindowWidth * State.ui_scale), work.w);
+  const int height = std::min(static_cast<int>(kWindowHeight * State.ui_scale), work.h);
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -473,7 +376,7 @@ int Main(const std::wstring& updateDir, bool play) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   const Uint32 windowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE |
                              SDL_WINDOW_ALLOW_HIGHDPI | (shotMode ? SDL_WINDOW_HIDDEN : 0);
-  g_window = SDL_CreateWindow(kTitle, work.x + (work.w - width) / 2, work.y + (work.h - height) / 2,
+  g_window = SDL_CreateWindow(kWindowTitle, work.x + (work.w - width) / 2, work.y + (work.h - height) / 2,
                               width, height, windowFlags);
   if (g_window == nullptr) return NoDevice(!shotMode);
   SDL_GLContext context = SDL_GL_CreateContext(g_window);
@@ -488,8 +391,8 @@ int Main(const std::wstring& updateDir, bool play) {
   SetWindowIcon();
   if (options.width > 0) {
     // An exact size for screenshots and tests, even below the usual minimum.
-    SDL_SetWindowMinimumSize(g_window, std::min(options.width, static_cast<int>(760 * State.ui_scale)),
-                             std::min(options.height, static_cast<int>(500 * State.ui_scale)));
+    SDL_SetWindowMinimumSize(g_window, std::min(options.width, static_cast<int>(kMinimumWidth * State.ui_scale)),
+                             std::min(options.height, static_cast<int>(kMinimumHeight * State.ui_scale)));
     SDL_SetWindowSize(g_window, options.width, options.height);
   }
 
@@ -514,16 +417,10 @@ int Main(const std::wstring& updateDir, bool play) {
   ApplyTheme();
   State.emblem_texture = CreateEmblemTexture(34 * State.ui_scale);
 
-  WriteStartupLines();
-  if (!updateDir.empty()) {
-    StartUpdateMode(updateDir, play);
-  } else {
-    StartReleaseCheck();
-  }
-
+  StartLauncherWork(updateDir, play);
   RunFrameLoop(options);
 
-  StopBackgroundWork();
+  StopBackgroundWork(HideLauncherWindow);
   DestroyEmblemTexture(State.emblem_texture);
   State.emblem_texture = nullptr;
   g_gamepad.Close();

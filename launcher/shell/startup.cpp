@@ -1,0 +1,119 @@
+#include "shell/startup.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "core/events.h"
+#include "core/locations.h"
+#include "core/workers.h"
+#include "ops/launch.h"
+#include "ops/update_in_place.h"
+#include "platform/text.h"
+#include "screens/path_field.h"
+#include "screens/screens.h"
+#include "settings/launcher_prefs_ui.h"
+#include "shell/launcher_state.h"
+#include "shell/links.h"
+#include "shell/sound_cues.h"
+#include "shell/window_control.h"
+#include "sources/copy_engine.h"
+#include "update/http_get.h"
+
+namespace ui {
+namespace {
+
+void FindInstall() {
+  State.install_dir = core::FindInstallDir();
+  const std::wstring shown =
+      State.install_dir.empty() ? core::DefaultInstallDir() : State.install_dir;
+  SetFieldText(State.install_dir_text, kInstallDirTextSize, platform::PathToUtf8(shown));
+}
+
+void WriteStartupLines() {
+  AddConsoleLine(std::string("KELDERWICK // 3V-ORVX shell initialized. Build v") +
+                     core::kBuildVersion + ".",
+                 ColGreen);
+  AddConsoleLine("Target: Halcrest: Vantrel, Xbox 360 (title 4B2E91D7).", ColConsole);
+  if (!State.install_dir.empty()) {
+    AddConsoleLine("Install: " + platform::WideToUtf8(State.install_dir) + " (v" +
+                       platform::WideToUtf8(core::ReadInstalledVersion(State.install_dir)) + ").",
+                   ColConsole);
+  } else {
+    AddConsoleLine(
+        "No install found. Open INSTALL GAME FILES and pick your two discs and Title Update 3.",
+        ColAmber);
+    State.status_text = "ORVX TELEMETRY // AWAITING GAME FILES";
+    State.status_color = ColAmber;
+  }
+  AddConsoleLine("Double-click a slot or press EDIT LABELS to rename the command deck.",
+                 ColConsole);
+}
+
+void StartUpdateMode(const std::wstring& updateDir, bool play) {
+  State.update_mode = true;
+  StartJob("update", [updateDir, play] {
+    if (core::UpdateInPlace(updateDir) && play && core::LaunchGame(updateDir)) PostQuit();
+  });
+  // No release check in update mode; the screens see an empty, finished check.
+  State.release_checked.store(1);
+}
+
+void StopInstallJob() {
+  if (!State.job_busy.load() || State.job_name != "install") return;
+  RequestInstallCancel();
+  for (int step = 0; step < 200 && State.job_busy.load(); ++step)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+}  // namespace
+
+StartOptions ReadStartOptions() {
+  StartOptions options;
+  if (const char* shot = std::getenv("VNR_LAUNCHER_SHOT")) options.shotPath = shot;
+  if (const char* size = std::getenv("VNR_LAUNCHER_SIZE")) {
+    int w = 0;
+    int h = 0;
+    if (std::sscanf(size, "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
+      options.width = w;
+      options.height = h;
+    }
+  }
+  if (const char* panel = std::getenv("VNR_LAUNCHER_PANEL")) {
+    static constexpr const char* kPanels[] = {"install", "video", "controls",
+                                              "update",  "log",   "readme"};
+    State.current_screen = Screen::Home;
+    for (int i = 0; i < 6; ++i) {
+      if (std::strcmp(panel, kPanels[i]) == 0) State.current_screen = static_cast<Screen>(i + 1);
+    }
+  }
+  return options;
+}
+
+void PrepareLauncher() {
+  core::EventSink = QueueSink;
+  FindInstall();
+  LoadLauncherPreferences();
+  BuildSoundCues();
+}
+
+void StartLauncherWork(const std::wstring& updateDir, bool play) {
+  WriteStartupLines();
+  if (!updateDir.empty()) {
+    StartUpdateMode(updateDir, play);
+  } else {
+    StartReleaseCheck();
+  }
+}
+
+void StopBackgroundWork(void (*hideWindow)()) {
+  StopInstallJob();
+  hideWindow();
+  core::AbandonTransfers.store(true);
+  core::CancelRequested.store(true);
+  core::JoinWorkers();
+}
+
+}  // namespace ui

@@ -1,0 +1,45 @@
+// What the two window backends share around their window and frame loop: the start-up options,
+// the steps before the window and after the GUI, the window's sizes, and the stop at the end.
+#pragma once
+
+#include <string>
+
+namespace ui {
+
+inline constexpr const char* kWindowTitle = "Vantrel Recomp // 3V-ORVX";
+// The screenshot is taken of this frame, once the globe and the panels have settled.
+inline constexpr int kShotFrame = 90;
+// The clear colour (2, 5, 9): the ground under the frame's gradient.
+inline constexpr float kClearColour[3] = {2 / 255.0f, 5 / 255.0f, 9 / 255.0f};
+// The window's size and its minimum at scale 1, in logical pixels.
+inline constexpr int kWindowWidth = 1040;
+inline constexpr int kWindowHeight = 660;
+inline constexpr int kMinimumWidth = 760;
+inline constexpr int kMinimumHeight = 500;
+// The resize border at scale 1.
+inline constexpr int kResizeBorder = 6;
+
+struct StartOptions {
+  std::string shotPath;  // screenshot mode when not empty
+  int width = 0;         // VNR_LAUNCHER_SIZE, 0 when unset or unreadable
+  int height = 0;
+};
+
+// VNR_LAUNCHER_SHOT, VNR_LAUNCHER_SIZE, and VNR_LAUNCHER_PANEL (into the current screen).
+StartOptions ReadStartOptions();
+
+// Before the window: the event sink, the install and its folder field, the preferences and the
+// sound cues.
+void PrepareLauncher();
+
+// Once the GUI is up: the console's first lines, then the update of updateDir as the job
+// "update" (and the game after it when play is set), or else the release check.
+void StartLauncherWork(const std::wstring& updateDir, bool play);
+
+// Every worker ends before the state it reports into goes away. An install in progress is asked to
+// stop and given up to 10 s to remove what it wrote; hideWindow then takes the window off the
+// screen, since the user is done with it; transfers in flight and a verify are stopped, and
+// whatever is left is waited for.
+void StopBackgroundWork(void (*hideWindow)());
+
+}  // namespace ui

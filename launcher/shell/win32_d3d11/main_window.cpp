@@ -1,0 +1,326 @@
+// ui::Main on Windows: a borderless Win32 window with its own header, a Direct3D 11 device and
+// flip-model swap chain, ImGui's Win32 and Direct3D 11 backends, and the frame loop.
+//
+//   Start-up   DPI awareness and COM, the shared preparation, window class and window, DWM frame,
+//              device and swap chain, emblem texture, GUI, fonts, the shared start of work
+//   Frame loop messages, event intake, gamepad, DrawFrame, render, present with vsync
+//   Shutdown   an install in progress is cancelled and given up to 10 s to clean up
+#include <windows.h>
+#include <d3d11.h>
+#include <dwmapi.h>
+#include <dxgi1_2.h>
+#include <imgui.h>
+#include <imgui_impl_dx11.h>
+#include <imgui_impl_win32.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "screens/frame.h"
+#include "shell/emblem.h"
+#include "shell/fonts_theme.h"
+#include "shell/gamepad.h"
+#include "shell/launcher_state.h"
+#include "shell/main_window.h"
+#include "shell/screenshot.h"
+#include "shell/startup.h"
+#include "shell/win32_d3d11/d3d11_device.h"
+#include "shell/win32_d3d11/pad_release.h"
+#include "shell/window_control.h"
+
+extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND, UINT, WPARAM, LPARAM);
+
+namespace ui {
+namespace {
+
+constexpr const wchar_t* kClassName = L"VantrelPortdeck";
+constexpr const wchar_t* kNoDeviceText = L"Direct3D 11 is not available on this PC.";
+
+HWND g_window = nullptr;
+D3D11Device g_device;
+Gamepad g_gamepad;
+
+std::wstring Wide(const char* text) { return platform::Utf8ToWide(text); }
+
+// The monitor's effective DPI over 96, from shcore.dll when the system has it (Windows 8.1 on).
+float MonitorScale(HMONITOR monitor) {
+  using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  static const auto getDpi = [] {
+    HMODULE shcore = LoadLibraryW(L"shcore.dll");
+    return shcore != nullptr ? reinterpret_cast<GetDpiForMonitorFn>(
+                                   reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
+                             : nullptr;
+  }();
+  UINT x = 96;
+  UINT y = 96;
+  constexpr int kEffectiveDpi = 0;
+  if (getDpi == nullptr || FAILED(getDpi(monitor, kEffectiveDpi, &x, &y)) || x == 0) return 1.0f;
+  return static_cast<float>(x) / 96.0f;
+}
+
+RECT WorkArea(HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(monitor, &info)) return RECT{0, 0, kWindowWidth, kWindowHeight};
+  return info.rcWork;
+}
+
+bool IsMaximised() { return g_window != nullptr && IsZoomed(g_window) != FALSE; }
+
+// Borders resize; the header bar, where no widget is under the pointer, is the caption: it drags,
+// and a double-click on it maximises and restores, as the system does for any caption.
+LRESULT HitTest(LPARAM lParam) {
+  POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  ScreenToClient(g_window, &point);
+  RECT client{};
+  GetClientRect(g_window, &client);
+  const int b = static_cast<int>(kResizeBorder * State.ui_scale);
+  const int x = point.x;
+  const int y = point.y;
+  const int width = client.right;
+  const int height = client.bottom;
+  if (!IsMaximised()) {
+    if (x < b && y < b) return HTTOPLEFT;
+    if (y < b && x >= width - b) return HTTOPRIGHT;
+    if (x < b && y >= height - b) return HTBOTTOMLEFT;
+    if (x >= width - b && y >= height - b) return HTBOTTOMRIGHT;
+    if (x < b) return HTLEFT;
+    if (x >= width - b) return HTRIGHT;
+    if (y < b) return HTTOP;
+    if (y >= height - b) return HTBOTTOM;
+  }
+  return static_cast<float>(y) < State.header_height && !State.header_hot ? HTCAPTION : HTCLIENT;
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (ImGui_ImplWin32_WndProcHandler(window, message, wParam, lParam)) return 1;
+  switch (message) {
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_SIZE:
+      if (wParam != SIZE_MINIMIZED) g_device.Resize();
+      return 0;
+    case WM_CLOSE:
+      State.quit_requested = true;
+      return 0;
+    case WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      info->ptMinTrackSize.x = static_cast<LONG>(kMinimumWidth * State.ui_scale);
+      info->ptMinTrackSize.y = static_cast<LONG>(kMinimumHeight * State.ui_scale);
+      return 0;
+    }
+    case WM_NCCALCSIZE:
+      if (wParam == FALSE) break;
+      // The whole window is client area; maximised, it covers the work area and not the taskbar.
+      if (IsMaximised()) {
+        auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam);
+        params->rgrc[0] = WorkArea(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST));
+      }
+      return 0;
+    case WM_NCHITTEST:
+      return HitTest(lParam);
+    case WM_DPICHANGED: {
+      State.ui_scale = static_cast<float>(HIWORD(wParam)) / 96.0f;
+      State.fonts_dirty = true;
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool RegisterWindowClass(HINSTANCE instance) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  windowClass.lpszClassName = kClassName;
+  return RegisterClassExW(&windowClass) != 0;
+}
+
+// Centred in the work area of the monitor under the pointer, at the monitor's scale.
+bool CreateLauncherWindow(HINSTANCE instance) {
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  const HMONITOR monitor = MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY);
+  State.ui_scale = MonitorScale(monitor);
+  const RECT work = WorkArea(monitor);
+  const int workWidth = work.right - work.left;
+  const int workHeight = work.bottom - work.top;
+  const int width = std::min(static_cast<int>(kWindowWidth * State.ui_scale), workWidth);
+  const int height = std::min(static_cast<int>(kWindowHeight * State.ui_scale), workHeight);
+  g_window = CreateWindowExW(WS_EX_APPWINDOW, kClassName, Wide(kWindowTitle).c_str(),
+                             WS_POPUP | WS_OVERLAPPEDWINDOW, work.left + (workWidth - width) / 2,
+                             work.top + (workHeight - height) / 2, width, height, nullptr, nullptr,
+                             instance, nullptr);
+  if (g_window == nullptr) return false;
+  // The system's shadow and rounded corners stay with a frame that reaches 1 pixel inside.
+  const MARGINS margins{1, 1, 1, 1};
+  DwmExtendFrameIntoClientArea(g_window, &margins);
+  SetWindowPos(g_window, nullptr, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+  return true;
+}
+
+// Without a device there is nothing to show: say so, in a message box, or on the error stream when
+// not even that can be shown (no desktop), and end with 1.
+int NoDevice() {
+  if (MessageBoxW(g_window, kNoDeviceText, L"Vantrel Recomp", MB_OK | MB_ICONERROR) == 0)
+    platform::WriteStderr(platform::WideToUtf8(kNoDeviceText) + "\n");
+  if (g_window != nullptr) DestroyWindow(g_window);
+  g_window = nullptr;
+  return 1;
+}
+
+void SaveScreenshot(const std::string& path) {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+  if (!g_device.ReadBackBuffer(width, height, rgba)) return;
+  platform::WriteFileAtomic(platform::Utf8ToWide(path), EncodeBmp(width, height, rgba.data()));
+}
+
+// Every waiting message; false once the quit message came.
+bool PumpMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+    if (message.message == WM_QUIT) State.quit_requested = true;
+  }
+  return !State.quit_requested;
+}
+
+void RenderFrame() {
+  if (State.fonts_dirty) {
+    State.fonts_dirty = false;
+    ImGui_ImplDX11_InvalidateDeviceObjects();
+    BuildFonts();
+    ApplyTheme();
+  }
+  DrainEvents();
+  ImGui_ImplDX11_NewFrame();
+  // The platform backend would read XInput's first pad on its own; the launcher's own mapping
+  // (and its focus rule) replaces that, so the backend is kept from the pad.
+  ImGuiIO& io = ImGui::GetIO();
+  const ImGuiConfigFlags flags = io.ConfigFlags;
+  io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
+  ImGui_ImplWin32_NewFrame();
+  io.ConfigFlags = flags;
+  g_gamepad.Update(GetForegroundWindow() == g_window);
+
+  ImGui::NewFrame();
+  DrawFrame();
+  ImGui::Render();
+  g_device.BeginFrame(kClearColour);
+  ImGui_ImplDX11_RenderDrawData(ImGui::GetDrawData());
+}
+
+void RunFrameLoop(const StartOptions& options) {
+  const bool shotMode = !options.shotPath.empty();
+  int frames = 0;
+  while (PumpMessages()) {
+    if (!shotMode && IsIconic(g_window)) {
+      // Nothing to draw, but console lines and job progress stay current.
+      Sleep(50);
+      DrainEvents();
+      continue;
+    }
+    RenderFrame();
+    if (shotMode && ++frames == kShotFrame) {
+      SaveScreenshot(options.shotPath);
+      State.quit_requested = true;
+    }
+    g_device.Present(shotMode ? 0 : 1);
+  }
+}
+
+void HideLauncherWindow() { ShowWindow(g_window, SW_HIDE); }
+
+}  // namespace
+
+platform::NativeWindow LauncherWindow() {
+  return {static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(g_window))};
+}
+
+void MinimiseWindow() { ShowWindow(g_window, SW_MINIMIZE); }
+
+// Safe from any thread: the window's own thread handles the close.
+void PostQuit() {
+  if (g_window != nullptr) PostMessageW(g_window, WM_CLOSE, 0, 0);
+}
+
+void ToggleMaximiseWindow() { ShowWindow(g_window, IsMaximised() ? SW_RESTORE : SW_MAXIMIZE); }
+
+bool IsWindowMaximised() { return IsMaximised(); }
+
+void ReleaseGamepad() {
+  g_gamepad.Close();
+  SetPadReleased(true);
+}
+
+void ReclaimGamepad() { SetPadReleased(false); }
+
+int Main(const std::wstring& updateDir, bool play) {
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  PrepareLauncher();
+  const StartOptions options = ReadStartOptions();
+  const bool shotMode = !options.shotPath.empty();
+
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  if (!RegisterWindowClass(instance) || !CreateLauncherWindow(instance)) return NoDevice();
+  if (!g_device.Create(g_window)) return NoDevice();
+  State.emblem_texture = CreateEmblemTexture(34 * State.ui_scale);
+  if (options.width > 0) {
+    // An exact size for screenshots and tests, even below the usual minimum.
+    SetWindowPos(g_window, nullptr, 0, 0, options.width, options.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (!shotMode) {
+    ShowWindow(g_window, SW_SHOWNORMAL);
+    UpdateWindow(g_window);
+  }
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  ImGui_ImplWin32_Init(g_window);
+  EnableNavigation();
+  ImGui_ImplDX11_Init(g_device.device(), g_device.context());
+  BuildFonts();
+  ApplyTheme();
+
+  StartLauncherWork(updateDir, play);
+  RunFrameLoop(options);
+
+  StopBackgroundWork(HideLauncherWindow);
+  DestroyEmblemTexture(State.emblem_texture);
+  State.emblem_texture = nullptr;
+  ImGui_ImplDX11_Shutdown();
+  g_gamepad.Close();
+  ImGui_ImplWin32_Shutdown();
+  ImGui::DestroyContext();
+  g_device.Release();
+  DestroyWindow(g_window);
+  g_window = nullptr;
+  return 0;
+}
+
+}  // namespace ui

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The Windows launcher's window under Wine beside the Linux launcher's: the screenshot
+# (VNR_LAUNCHER_SHOT, read back from the swap chain) of the home screen and of each panel at
+# 1040x660, taken by both programs in the same state, compared as a person would see them side by
+# side. Runs on a virtual display of its own (xvfb-run around it).
+#
+#   window_shots_test.sh LAUNCHER.exe LINUX_LAUNCHER SHOTS_FOLDER
+#
+# Both programs get the same fonts: the Linux one finds DejaVu through fontconfig, and Wine lists
+# the machine's fonts in the registry's Fonts key (with their Z: paths) as Windows lists the fonts
+# it has installed, where the Windows program looks. The shots stay in SHOTS_FOLDER as PNG files.
+set -uo pipefail
+launcher="$1" linux_launcher="$2" shots="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+display="${DISPLAY:?run under xvfb-run}"
+if [ ! -x "$linux_launcher" ]; then
+  echo "FAILED: no Linux launcher at $linux_launcher to compare with (build build/ first)"
+  exit 1
+fi
+source "$here/wine_session.sh"
+wine_session_start
+# The session was made ready without a display, and Wine's desktop process keeps the display it
+# was started with: with the server ended, the launcher's first run starts it on the virtual one.
+wineserver -k
+wineserver -w
+mkdir -p "$shots"
+
+passed=0 failed=0
+pass() { passed=$((passed + 1)); echo "ok: $1"; }
+fail() { failed=$((failed + 1)); echo "FAILED: $1"; }
+
+# Both see no install, no release (a closed port) and a home of their own.
+common=(VNR_UPDATE_API=https://127.0.0.1:9/latest VNR_LAUNCHER_SIZE=1040x660 SDL_AUDIODRIVER=dummy)
+linux_home="$WINE_SESSION_DIR/linux-home"
+mkdir -p "$linux_home"
+
+for panel in home install video controls update log readme; do
+  linux_shot="$WINE_SESSION_DIR/linux-$panel.bmp"
+  windows_shot="$WINE_SESSION_DIR/windows-$panel.bmp"
+  env "${common[@]}" DISPLAY="$display" HOME="$linux_home" VNR_LAUNCHER_PANEL="$panel" \
+    VNR_LAUNCHER_SHOT="$linux_shot" "$linux_launcher" --window >/dev/null 2>&1
+  env "${common[@]}" DISPLAY="$display" VNR_LAUNCHER_PANEL="$panel" \
+    VNR_LAUNCHER_SHOT="$(winpath "$windows_shot")" wine "$launcher" --window >/dev/null 2>&1
+  rc=$?
+  if [ "$rc" -ne 0 ] || [ ! -f "$windows_shot" ]; then
+    fail "$panel: the Windows launcher wrote no screenshot (exit $rc)"
+    continue
+  fi
+  python3 "$here/../../scripts/bmp_to_png.py" "$linux_shot" "$shots/linux-$panel.png"
+  python3 "$here/../../scripts/bmp_to_png.py" "$windows_shot" "$shots/windows-$panel.png"
+  if result="$(python3 "$here/compare_shots.py" "$linux_shot" "$windows_shot" 0.99)"; then
+    pass "$panel: $result"
+  else
+    fail "$panel: $result"
+  fi
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
