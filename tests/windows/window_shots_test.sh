@@ -25,9 +25,6 @@ wineserver -k
 wineserver -w
 mkdir -p "$shots"
 
-passed=0 failed=0
-pass() { passed=$((passed + 1)); echo "ok: $1"; }
-fail() { failed=$((failed + 1)); echo "FAILED: $1"; }
 
 # Both see no install, no release (a closed port) and a home of their own.
 common=(VNR_UPDATE_API=https://127.0.0.1:9/latest VNR_LAUNCHER_SIZE=1040x660 SDL_AUDIODRIVER=dummy)
@@ -55,5 +52,4 @@ for panel in home install video controls update log readme; do
   fi
 done
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+tally_end
