@@ -173,7 +173,8 @@ ScrollCues DrawScrollCues() {
   const ScrollCues cues{window->Scroll.y >= 1, window->DC.CursorMaxPos.y > max.y + 1};
 
   ImDrawList* list = window->DrawList;
-  const float fade = Px(28);
+  // Low enough to leave a row that fits whole untouched, and to hold the hint.
+  const float fade = Px(16);
   const Color clear = WithAlpha(ColViewFill, 0);
   if (cues.above) {
     list->AddRectFilledMultiColor(min, ImVec2(max.x, min.y + fade), ColViewFill, ColViewFill,
@@ -187,7 +188,7 @@ ScrollCues DrawScrollCues() {
     const ImVec2 hintSize = font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, hint);
     const float caret = Px(4.5f);
     const float right = max.x - Px(6);
-    const float y = max.y - hintSize.y - Px(3);
+    const float y = max.y - hintSize.y - Px(1);
     const float m = y + hintSize.y * 0.5f;
     list->AddTriangleFilled(ImVec2(right - 2 * caret, m - caret * 0.6f),
                             ImVec2(right, m - caret * 0.6f), ImVec2(right - caret, m + caret * 0.6f),
