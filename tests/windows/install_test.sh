@@ -74,8 +74,6 @@ else
   fail "the install's lines differ: $(diff "$WINE_SESSION_DIR/linux.out" "$WINE_SESSION_DIR/wine.lines" | head -n 8)"
 fi
 
-# Every file of the game folder, with its digest, in one sorted list per install.
-digests() { (cd "$1/game" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
 digests "$linux_install" >"$WINE_SESSION_DIR/linux.sums"
 digests "$install" >"$WINE_SESSION_DIR/wine.sums"
 if [ -s "$WINE_SESSION_DIR/linux.sums" ] &&

@@ -51,5 +51,8 @@ tally_end() {
   [ "$failed" -eq 0 ]
 }
 
+# Every file of an install's game folder, with its digest, in one sorted list.
+digests() { (cd "$1/game" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
+
 # The Windows path (Z: is the Linux root) of a Linux path.
 winpath() { printf 'Z:%s' "$(realpath -m "$1" | tr / '\\')"; }

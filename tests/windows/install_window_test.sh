@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# The Windows launcher's install panel under Wine, driven as a user would through xdotool: the
+# disc 1, disc 2 and title update paths and the install folder typed into their fields, BEGIN
+# INSTALL clicked, the window closed once the footer names the install. The game folder it leaves
+# must be the one a Linux command-line install of the same discs leaves, file for file. The
+# Compression API calls go to the test-only cabinet.dll with vnr-lzms-server behind it, as in
+# install_test.sh. Runs on a virtual display of its own (xvfb-run around it).
+#
+#   install_window_test.sh LAUNCHER.exe CABINET.dll LINUX_TOOLS_DIR LINUX_LAUNCHER
+#
+# Every step waits for what it should change, within a bound: under Wine on a loaded machine a
+# frame can take a second or more.
+set -uo pipefail
+launcher="$1" cabinet="$2" tools="$3" linux_launcher="$4"
+here="$(cd "$(dirname "$0")" && pwd)"
+display="${DISPLAY:?run under xvfb-run}"
+source "$here/wine_session.sh"
+wine_session_start
+# Wine's desktop process keeps the display it was started with (none, for the session's set-up):
+# with the server ended, the launcher's run starts it on the virtual one.
+wineserver -k
+wineserver -w
+
+bin="$WINE_SESSION_DIR/bin"
+mkdir -p "$bin"
+cp "$launcher" "$bin/vantrel-launcher.exe"
+cp "$cabinet" "$bin/cabinet.dll"
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;cabinet=n,b"
+start_local_server VNR_LZMS_PORT "$WINE_SESSION_DIR/lzms-port" \
+  "$tools/vnr-lzms-server" "$WINE_SESSION_DIR/lzms-port"
+export VNR_LZMS_PORT
+
+discs="$WINE_SESSION_DIR/discs"
+if ! "$tools/vnr-testdata" demo --out "$discs" --size-mib 64 --files 400 --hd-packages 2 >/dev/null; then
+  fail "the generator made no demo discs"
+  exit 1
+fi
+linux_install="$WINE_SESSION_DIR/linux/Vantrel Recomp"
+HOME="$WINE_SESSION_DIR/linux-home" XDG_DATA_HOME= XDG_CONFIG_HOME= \
+  "$linux_launcher" --install --disc1 "$discs/disc1.iso" --disc2 "$discs/disc2.iso" \
+  --tu "$discs/tu00000005_00000000" --dir "$linux_install" >"$WINE_SESSION_DIR/linux.out" 2>&1 ||
+  fail "the Linux install failed: $(tail -n 3 "$WINE_SESSION_DIR/linux.out")"
+
+# wait_for SECONDS COMMAND...: polls until the command succeeds; fails when the time is up.
+wait_for() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -ge "$end" ] && return 1
+    sleep 0.3
+  done
+}
+xdo() { DISPLAY="$display" xdotool "$@"; }
+probe() { DISPLAY="$display" python3 "$here/window_probe.py" "$window" "$@"; }
+
+# The launcher's own window: Wine makes other, unmapped or tiny, X windows beside it.
+window=""
+find_window() {
+  local id
+  for id in $(xdo search --onlyvisible --name '^Vantrel Recomp' 2>/dev/null); do
+    if xdo getwindowgeometry "$id" 2>/dev/null | grep -q 'Geometry: 1040x660'; then
+      window="$id"
+      return 0
+    fi
+  done
+  return 1
+}
+launcher_running() { kill -0 "$launcher_pid" 2>/dev/null; }
+launcher_ended() { ! launcher_running; }
+window_or_end() { find_window || ! launcher_running; }
+
+# Pointer actions as the Linux window tests make them: from a step away, resting a moment, since
+# ImGui lets a click through only to an item the last frame saw under the pointer.
+click() {
+  xdo mousemove --window "$window" $(($1 - 4)) "$2" sleep 0.2 \
+    mousemove --window "$window" "$1" "$2" sleep 0.8 click 1 sleep 0.6
+}
+
+# The layout's rows: "browse X0 Y0 X1 Y1" four times, then "start X0 Y0 X1 Y1 BRIGHT".
+layout=()
+read_layout() {
+  mapfile -t layout < <(probe layout 2>/dev/null)
+  [ "${#layout[@]}" -eq 5 ] && [[ "${layout[4]}" == start* ]]
+}
+start_enabled() { read_layout && [ "$(cut -d' ' -f6 <<<"${layout[4]}")" -gt 40 ]; }
+# The right end of a field's text, the field being left of its row's BROWSE.
+text_end() {
+  local row=(${layout[$1]})
+  probe text-end $(((row[2] + row[4]) / 2)) 390 $((row[1] - 8))
+}
+# The field's text ends where it should once typed: past its start and still, two reads apart.
+last_end=-1
+text_settled() {
+  local end
+  end="$(text_end "$1")" || return 1
+  if [ "$end" -gt 420 ] && [ "$end" = "$last_end" ]; then return 0; fi
+  last_end="$end"
+  return 1
+}
+footer_names_install() { [ "$(probe footer-green 2>/dev/null)" -gt 60 ]; }
+
+env DISPLAY="$display" VNR_LAUNCHER_SIZE=1040x660 VNR_LAUNCHER_PANEL=install \
+  VNR_UPDATE_API=https://127.0.0.1:9/latest \
+  wine "$bin/vantrel-launcher.exe" --window >"$WINE_SESSION_DIR/window.out" 2>&1 &
+launcher_pid=$!
+WINE_SESSION_SERVERS+=("$launcher_pid")
+
+if ! wait_for 120 window_or_end || [ -z "$window" ]; then
+  fail "the launcher's window did not show (running: $(launcher_running && echo yes || echo no))"
+  tally_end
+  exit
+fi
+# Without a window manager nobody hands the new window the focus, which a desktop would do.
+xdo windowfocus --sync "$window"
+if ! wait_for 60 probe drawn || ! wait_for 60 read_layout; then
+  fail "the install panel did not show its four rows and its start button"
+  tally_end
+  exit
+fi
+pass "the install panel shows under Wine"
+
+install="$WINE_SESSION_DIR/Games/Vantrel Recomp"
+paths=("$(winpath "$discs/disc1.iso")" "$(winpath "$discs/disc2.iso")"
+       "$(winpath "$discs/tu00000005_00000000")" "$(winpath "$install")")
+typed=0
+for row in 0 1 2 3; do
+  box=(${layout[$row]})
+  before="$(text_end "$row")"
+  click 490 $(((box[2] + box[4]) / 2))
+  # The install folder holds its default: all of it is selected, so the typing replaces it.
+  [ "$row" -eq 3 ] && xdo key --delay 60 ctrl+a
+  xdo type --delay 60 "${paths[$row]}"
+  last_end=-1
+  if wait_for 30 text_settled "$row" && [ "$(text_end "$row")" != "$before" ]; then
+    typed=$((typed + 1))
+  else
+    fail "row $row: the typed path did not show in its field"
+  fi
+done
+[ "$typed" -eq 4 ] && pass "the four paths typed into their fields show"
+
+if ! wait_for 60 start_enabled; then
+  fail "BEGIN INSTALL was not enabled with all four fields holding a path"
+  tally_end
+  exit
+fi
+start=(${layout[4]})
+started=$SECONDS
+click $(((start[1] + start[3]) / 2)) $(((start[2] + start[4]) / 2))
+# Closing the window during an install cancels it: the window is closed only once the footer
+# names the install (in green, instead of "NONE" in amber).
+if wait_for 480 footer_names_install; then
+  pass "the install from the panel ended, in $((SECONDS - started)) s"
+else
+  fail "the install did not end (version.txt $([ -f "$install/version.txt" ] && echo is || echo is not) there)"
+fi
+click $((1040 - 24)) 23
+if wait_for 60 launcher_ended; then
+  wait "$launcher_pid"
+  rc=$?
+  if [ "$rc" -eq 0 ]; then pass "the window closes"; else fail "the launcher ended with $rc"; fi
+else
+  fail "the window did not close"
+fi
+
+digests "$linux_install" >"$WINE_SESSION_DIR/linux.sums"
+digests "$install" >"$WINE_SESSION_DIR/wine.sums" 2>/dev/null
+if [ -s "$WINE_SESSION_DIR/linux.sums" ] &&
+   cmp -s "$WINE_SESSION_DIR/linux.sums" "$WINE_SESSION_DIR/wine.sums"; then
+  pass "the game folder is the Linux install's, file for file ($(wc -l <"$WINE_SESSION_DIR/wine.sums") files)"
+else
+  fail "the game folders differ: $(diff "$WINE_SESSION_DIR/linux.sums" "$WINE_SESSION_DIR/wine.sums" | head -n 6)"
+fi
+if cmp -s "$launcher" "$install/launcher.exe" &&
+   [ "$(cat "$install/version.txt" 2>/dev/null)" = "$(cat "$linux_install/version.txt")" ]; then
+  pass "launcher.exe is the program that installed, with the version record"
+else
+  fail "launcher.exe or version.txt differs from the install's"
+fi
+out="$(wine "$bin/vantrel-launcher.exe" --verify "--dir=$(winpath "$install")" 2>/dev/null)"
+if [ "$(tail -n 1 <<<"$out")" = "DONE The install is complete." ]; then
+  pass "verify"
+else
+  fail "verify: $(tail -n 3 <<<"$out")"
+fi
+
+tally_end
