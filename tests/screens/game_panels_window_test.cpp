@@ -193,12 +193,15 @@ TEST_F(GamePanelsWindowTest, APickOnTheVideoPanelIsWrittenToTheSettingsFile) {
   ASSERT_TRUE(closed.has_value());
   const auto before = textBelow(*closed);
   launcher.Click(kComboProbeX, kFirstRowY);  // "Window": Windowed
+  // The list is taken once two grabs in a row agree: a slow frame can show it half drawn.
   std::vector<std::pair<int, int>> items;
+  std::vector<std::pair<int, int>> previous;
   test::WaitUntil(
       [&] {
         const auto open = launcher.Grab();
+        previous = items;
         if (open) items = textBelow(*open);
-        return items != before && items.size() >= 3;
+        return items != before && items.size() >= 3 && items == previous;
       },
       std::chrono::seconds(15));
   ASSERT_NE(items, before);

@@ -206,7 +206,8 @@ TEST_F(LauncherWindowTest, WithoutVsyncTheIdleHomeScreenIsPacedToTheRefreshRate)
   ASSERT_GT(seconds, 2.0);
   const double perSecond = static_cast<double>(frames) / seconds;
   EXPECT_LE(perSecond, 63.0) << frames << " frames in " << seconds << " s";
-  EXPECT_GE(perSecond, 5.0) << frames << " frames in " << seconds << " s";
+  // A busy machine, or a build with the sanitizers, draws far fewer; the loop must only go on.
+  EXPECT_GE(perSecond, 1.0) << frames << " frames in " << seconds << " s";
 }
 
 TEST(LauncherWithoutDisplay, EndsWithOne) {
