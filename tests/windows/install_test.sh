@@ -10,6 +10,7 @@
 set -uo pipefail
 launcher="$1" cabinet="$2" payload_check="$3" game="$4" tools="$5" linux_launcher="$6"
 source "$(dirname "$0")/wine_session.sh"
+source "$(dirname "$0")/demo_install.sh"
 wine_session_start
 
 check() {  # check NAME COMMAND...: passes when the command succeeds
@@ -18,18 +19,10 @@ check() {  # check NAME COMMAND...: passes when the command succeeds
   if "$@"; then pass "$name"; else fail "$name"; fi
 }
 
-# The programs under test run from a folder of their own with the double beside them: Wine takes a
-# native DLL that an override names from the program's folder first.
 bin="$WINE_SESSION_DIR/bin"
-mkdir -p "$bin"
+use_cabinet_double "$bin" "$cabinet" "$tools"
 cp "$launcher" "$bin/vantrel-launcher.exe"
 cp "$payload_check" "$bin/vnr-payload-check.exe"
-cp "$cabinet" "$bin/cabinet.dll"
-export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;cabinet=n,b"
-
-start_local_server VNR_LZMS_PORT "$WINE_SESSION_DIR/lzms-port" \
-  "$tools/vnr-lzms-server" "$WINE_SESSION_DIR/lzms-port"
-export VNR_LZMS_PORT
 
 # --- both payloads of the Windows build, through the Compression API calls ---------------------------
 out="$(wine "$bin/vnr-payload-check.exe" 2>/dev/null)"
@@ -41,18 +34,7 @@ else
 fi
 
 # --- the same discs installed on Linux and under Wine ----------------------------------------------
-discs="$WINE_SESSION_DIR/discs"
-# The generator's smallest demo: 64 MiB of discs.
-if ! "$tools/vnr-testdata" demo --out "$discs" --size-mib 64 --files 400 --hd-packages 2 >/dev/null; then
-  fail "the generator made no demo discs"
-  exit 1
-fi
-
-linux_install="$WINE_SESSION_DIR/linux/Vantrel Recomp"
-HOME="$WINE_SESSION_DIR/linux-home" XDG_DATA_HOME= XDG_CONFIG_HOME= \
-  "$linux_launcher" --install --disc1 "$discs/disc1.iso" --disc2 "$discs/disc2.iso" \
-  --tu "$discs/tu00000005_00000000" --dir "$linux_install" >"$WINE_SESSION_DIR/linux.out" 2>&1 ||
-  fail "the Linux install failed: $(tail -n 3 "$WINE_SESSION_DIR/linux.out")"
+make_demo_and_linux_install "$tools" "$linux_launcher" || exit 1
 
 install="$WINE_SESSION_DIR/Games/Vantrel Recomp"
 dir="$(winpath "$install")"

@@ -15,6 +15,7 @@ launcher="$1" cabinet="$2" tools="$3" linux_launcher="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 display="${DISPLAY:?run under xvfb-run}"
 source "$here/wine_session.sh"
+source "$here/demo_install.sh"
 wine_session_start
 # Wine's desktop process keeps the display it was started with (none, for the session's set-up):
 # with the server ended, the launcher's run starts it on the virtual one.
@@ -22,24 +23,9 @@ wineserver -k
 wineserver -w
 
 bin="$WINE_SESSION_DIR/bin"
-mkdir -p "$bin"
+use_cabinet_double "$bin" "$cabinet" "$tools"
 cp "$launcher" "$bin/vantrel-launcher.exe"
-cp "$cabinet" "$bin/cabinet.dll"
-export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;cabinet=n,b"
-start_local_server VNR_LZMS_PORT "$WINE_SESSION_DIR/lzms-port" \
-  "$tools/vnr-lzms-server" "$WINE_SESSION_DIR/lzms-port"
-export VNR_LZMS_PORT
-
-discs="$WINE_SESSION_DIR/discs"
-if ! "$tools/vnr-testdata" demo --out "$discs" --size-mib 64 --files 400 --hd-packages 2 >/dev/null; then
-  fail "the generator made no demo discs"
-  exit 1
-fi
-linux_install="$WINE_SESSION_DIR/linux/Vantrel Recomp"
-HOME="$WINE_SESSION_DIR/linux-home" XDG_DATA_HOME= XDG_CONFIG_HOME= \
-  "$linux_launcher" --install --disc1 "$discs/disc1.iso" --disc2 "$discs/disc2.iso" \
-  --tu "$discs/tu00000005_00000000" --dir "$linux_install" >"$WINE_SESSION_DIR/linux.out" 2>&1 ||
-  fail "the Linux install failed: $(tail -n 3 "$WINE_SESSION_DIR/linux.out")"
+make_demo_and_linux_install "$tools" "$linux_launcher" || exit 1
 
 # wait_for SECONDS COMMAND...: polls until the command succeeds; fails when the time is up.
 wait_for() {

@@ -1,0 +1,37 @@
+# Sourced by the Windows install tests, after wine_session_start: what both need to install the
+# demo discs with the Windows program and to compare the result with a Linux install.
+
+# use_cabinet_double BIN CABINET.dll LINUX_TOOLS_DIR: the programs under test run from BIN with the
+# test-only cabinet.dll beside them (Wine takes a native DLL that an override names from the
+# program's folder first), and its LZMS blocks are decoded by vnr-lzms-server on the Linux side.
+use_cabinet_double() {
+  local bin="$1" cabinet="$2" tools="$3"
+  mkdir -p "$bin"
+  cp "$cabinet" "$bin/cabinet.dll"
+  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;cabinet=n,b"
+  start_local_server VNR_LZMS_PORT "$WINE_SESSION_DIR/lzms-port" \
+    "$tools/vnr-lzms-server" "$WINE_SESSION_DIR/lzms-port"
+  export VNR_LZMS_PORT
+}
+
+# make_demo_and_linux_install LINUX_TOOLS_DIR LINUX_LAUNCHER: the generator's smallest demo
+# (64 MiB of discs) in $discs, and the Linux launcher's install of it in $linux_install, the
+# reference the Windows install is compared with. False when the generator made no discs.
+make_demo_and_linux_install() {
+  local tools="$1" linux_launcher="$2"
+  discs="$WINE_SESSION_DIR/discs"
+  if ! "$tools/vnr-testdata" demo --out "$discs" --size-mib 64 --files 400 --hd-packages 2 \
+      >/dev/null; then
+    fail "the generator made no demo discs"
+    return 1
+  fi
+  linux_install="$WINE_SESSION_DIR/linux/Vantrel Recomp"
+  # A temporary folder of its own: the install writes its image tool there under a fixed name,
+  # and another test's install running beside this one would be writing or running the same file.
+  mkdir -p "$WINE_SESSION_DIR/linux-tmp"
+  HOME="$WINE_SESSION_DIR/linux-home" TMPDIR="$WINE_SESSION_DIR/linux-tmp" XDG_DATA_HOME= \
+    XDG_CONFIG_HOME= \
+    "$linux_launcher" --install --disc1 "$discs/disc1.iso" --disc2 "$discs/disc2.iso" \
+    --tu "$discs/tu00000005_00000000" --dir "$linux_install" >"$WINE_SESSION_DIR/linux.out" 2>&1 ||
+    fail "the Linux install failed: $(tail -n 3 "$WINE_SESSION_DIR/linux.out")"
+}
