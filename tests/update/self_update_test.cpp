@@ -4,7 +4,6 @@
 #include "update/self_update.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +13,7 @@
 
 #include "core/events.h"
 #include "platform/text.h"
+#include "support/sha256_hex.h"
 #include "support/temp_folder.h"
 #include "update/forge.h"
 
@@ -22,19 +22,6 @@ namespace {
 
 std::vector<std::string> g_events;
 void CollectEvent(const std::string& line) { g_events.push_back(line); }
-
-std::string Sha256Hex(const std::string& data) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha256(), nullptr);
-  std::string hex;
-  char pair[3];
-  for (unsigned int i = 0; i < size; ++i) {
-    std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-    hex += pair;
-  }
-  return hex;
-}
 
 // A stand-in setup that writes how it was started (its path, then each argument on a line) to the
 // file named by VNR_TEST_SETUP_RECORD. The comment lines make the download several pieces long.
@@ -73,7 +60,7 @@ class SelfUpdateTest : public ::testing::Test {
     release.ok = release.newer = true;
     release.version = "0.1.2";
     release.setup_url = forge_.Url("/files/setup.exe");
-    release.setup_sha256 = Sha256Hex(setup_);
+    release.setup_sha256 = test::Sha256Hex(setup_);
     return release;
   }
 
@@ -136,14 +123,14 @@ TEST_F(SelfUpdateTest, AChecksumAssetVouchesForTheSetup) {
   Release release = NewerRelease();
   release.setup_sha256.clear();
   release.setup_sha256_url = forge_.Url("/files/setup.exe.sha256");
-  forge_.Put("setup.exe.sha256", Sha256Hex(setup_) + "  VantrelRecomp-Setup-0.1.2.exe\n");
+  forge_.Put("setup.exe.sha256", test::Sha256Hex(setup_) + "  VantrelRecomp-Setup-0.1.2.exe\n");
   std::string error;
   ASSERT_TRUE(DownloadAndRunSetup(release, L"/games/vantrel", false, error)) << error;
   EXPECT_EQ(RecordedStart().size(), 4u);
 }
 
 TEST_F(SelfUpdateTest, NothingUnverifiedEverRuns) {
-  std::string wrongDigest = Sha256Hex(setup_);
+  std::string wrongDigest = test::Sha256Hex(setup_);
   wrongDigest[10] = wrongDigest[10] == '0' ? '1' : '0';
   const struct {
     std::string what;
@@ -173,7 +160,7 @@ TEST_F(SelfUpdateTest, NothingUnverifiedEverRuns) {
          r.setup_sha256.clear();
          r.setup_sha256_url = forge_.Url("/files/setup.exe.sha256");
        },
-       Sha256Hex(setup_) + Sha256Hex(setup_) + "  VantrelRecomp-Setup-0.1.2.exe\n",
+       test::Sha256Hex(setup_) + test::Sha256Hex(setup_) + "  VantrelRecomp-Setup-0.1.2.exe\n",
        "the release publishes no SHA-256 digest for its setup", true},
       {"checksum file missing",
        [&](Release& r) {
@@ -205,7 +192,7 @@ TEST_F(SelfUpdateTest, ASetupThatCannotStartIsKept) {
   const std::string notAProgram(70000, '\x7f');
   forge_.Put("setup.exe", notAProgram);
   Release release = NewerRelease();
-  release.setup_sha256 = Sha256Hex(notAProgram);
+  release.setup_sha256 = test::Sha256Hex(notAProgram);
   std::string error;
   EXPECT_FALSE(DownloadAndRunSetup(release, L"/games/vantrel", false, error));
   EXPECT_EQ(error, "could not start the downloaded setup");

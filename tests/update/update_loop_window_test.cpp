@@ -4,7 +4,6 @@
 // launcher finds it, downloads and checks it, and hands the install over; the new build updates
 // the install in its own window.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 
 #include "support/launcher_window.h"
 #include "support/run_program.h"
+#include "support/sha256_hex.h"
 #include "support/temp_folder.h"
 #include "support/window_boxes.h"
 #include "update/forge.h"
@@ -39,19 +39,6 @@ constexpr int kCloseY = 23;
 bool IsGreenBorder(Rgb c) { return c.r < 80 && c.g > 120 && c.g > c.b + 50; }
 bool IsBrightGreen(Rgb c) { return c.r < 80 && c.g > 220 && c.b < 160; }
 
-std::string Sha256Hex(const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
-  std::string hex;
-  char pair[3];
-  for (unsigned int i = 0; i < size; ++i) {
-    std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-    hex += pair;
-  }
-  return hex;
-}
-
 // Each file under folder with the digest of its bytes and its modification time.
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
   std::map<std::string, std::string> files;
@@ -59,7 +46,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     if (!item.is_regular_file()) continue;
     const auto time = item.last_write_time().time_since_epoch().count();
     files[item.path().lexically_relative(folder).string()] =
-        Sha256Hex(test::ReadText(item.path()).value_or("")) + " " + std::to_string(time);
+        test::Sha256Hex(test::ReadText(item.path()).value_or("")) + " " + std::to_string(time);
   }
   return files;
 }
@@ -94,7 +81,7 @@ class UpdateLoopWindowTest : public ::testing::Test {
     ASSERT_FALSE(next.empty());
     const std::string name = std::string("VantrelRecomp-Setup-") + kNextVersion + "-linux-x86_64";
     forge_.Put(name, next);
-    forge_.Put(name + ".sha256", Sha256Hex(next) + "  " + name + "\n");
+    forge_.Put(name + ".sha256", test::Sha256Hex(next) + "  " + name + "\n");
     forge_.Put("windows.exe", "MZ: the Windows setup, which this build must not take");
     const std::string windows = std::string("VantrelRecomp-Setup-") + kNextVersion + ".exe";
     forge_.Put("latest.json",
