@@ -13,8 +13,13 @@ wine_session_start() {
   export WINEDLLOVERRIDES="winemenubuilder.exe=d;winedbg.exe=d;mscoree=d;mshtml=d"
   export WINEARCH=win64
   unset DISPLAY WAYLAND_DISPLAY
-  mkdir -p "$HOME"
-  wineserver -p
+  # The server needs the prefix's folder to exist before wineboot makes the prefix in it.
+  mkdir -p "$HOME" "$WINEPREFIX"
+  if ! wineserver -p; then
+    echo "wine_session: the Wine server did not start" >&2
+    rm -rf "$WINE_SESSION_DIR"
+    exit 1
+  fi
   wine wineboot -i >/dev/null 2>&1
   WINE_SESSION_SERVERS=()
   trap wine_session_end EXIT
