@@ -189,16 +189,10 @@ TEST(WriteShortcut, RefusesWhatItCannotUseWithoutLosingAnything) {
   EXPECT_TRUE(std::filesystem::is_directory(folderInTheWay / "inside"));
 }
 
-// Steam's own reading of the file is what counts: a reader that shares nothing with ours (the npm
-// package steam-binary-vdf, which scripts/bootstrap installs) must find in every file we wrote
-// each entry that was there before, and ours exactly once.
+// Steam's own reading of the file is what counts: a reader that shares nothing with ours
+// (vdf_check.py, written from the format alone) must find in every file we wrote each entry that
+// was there before, and ours exactly once.
 TEST(WriteShortcut, AnIndependentReaderFindsEveryEntryBeforePlusOursOnce) {
-  const std::string node = VNR_NODE;
-  const std::filesystem::path modules = VNR_NODE_MODULES;
-  if (!std::filesystem::exists(node) ||
-      !std::filesystem::exists(modules / "steam-binary-vdf" / "package.json"))
-    GTEST_SKIP() << "needs " << node << " and the npm package steam-binary-vdf in " << modules
-                 << " (scripts/bootstrap installs both)";
   for (const auto& c : FileCases()) {
     if (!c.ok) continue;  // refused files are compared byte for byte above
     SCOPED_TRACE(c.what);
@@ -213,9 +207,8 @@ TEST(WriteShortcut, AnIndependentReaderFindsEveryEntryBeforePlusOursOnce) {
     std::string error;
     ASSERT_TRUE(WriteShortcut(path.wstring(), kName, Wide(kExe), Wide(kExe), id, error)) << error;
     const auto result =
-        test::RunProgram({node, VNR_VDF_CHECK, c.before ? before.string() : "-", path.string(),
-                          "\"" + kExe + "\""},
-                         {{"NODE_PATH", modules.string()}});
+        test::RunProgram({"/usr/bin/python3", VNR_VDF_CHECK, c.before ? before.string() : "-",
+                          path.string(), "\"" + kExe + "\""});
     EXPECT_EQ(result.out, "ok\n") << result.err;
   }
 }
