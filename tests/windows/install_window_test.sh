@@ -16,6 +16,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 display="${DISPLAY:?run under xvfb-run}"
 source "$here/wine_session.sh"
 source "$here/demo_install.sh"
+source "$here/window_driving.sh"
 wine_session_start
 # Wine's desktop process keeps the display it was started with (none, for the session's set-up):
 # with the server ended, the launcher's run starts it on the virtual one.
@@ -27,78 +28,15 @@ use_cabinet_double "$bin" "$cabinet" "$tools"
 cp "$launcher" "$bin/vantrel-launcher.exe"
 make_demo_and_linux_install "$tools" "$linux_launcher" || exit 1
 
-# wait_for SECONDS COMMAND...: polls until the command succeeds; fails when the time is up.
-wait_for() {
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.3
-  done
-}
-xdo() { DISPLAY="$display" xdotool "$@"; }
-probe() { DISPLAY="$display" python3 "$here/window_probe.py" "$window" "$@"; }
-
-# The launcher's own window: Wine makes other, unmapped or tiny, X windows beside it.
-window=""
-find_window() {
-  local id
-  for id in $(xdo search --onlyvisible --name '^Vantrel Recomp' 2>/dev/null); do
-    if xdo getwindowgeometry "$id" 2>/dev/null | grep -q 'Geometry: 1040x660'; then
-      window="$id"
-      return 0
-    fi
-  done
-  return 1
-}
-launcher_running() { kill -0 "$launcher_pid" 2>/dev/null; }
-launcher_ended() { ! launcher_running; }
-window_or_end() { find_window || ! launcher_running; }
-
-# Pointer actions as the Linux window tests make them: from a step away, resting a moment, since
-# ImGui lets a click through only to an item the last frame saw under the pointer.
-click() {
-  xdo mousemove --window "$window" $(($1 - 4)) "$2" sleep 0.2 \
-    mousemove --window "$window" "$1" "$2" sleep 0.8 click 1 sleep 0.6
-}
-
-# The layout's rows: "browse X0 Y0 X1 Y1" four times, then "start X0 Y0 X1 Y1 BRIGHT".
-layout=()
-read_layout() {
-  mapfile -t layout < <(probe layout 2>/dev/null)
-  [ "${#layout[@]}" -eq 5 ] && [[ "${layout[4]}" == start* ]]
-}
-start_enabled() { read_layout && [ "$(cut -d' ' -f6 <<<"${layout[4]}")" -gt 40 ]; }
-# The right end of a field's text, the field being left of its row's BROWSE.
-text_end() {
-  local row=(${layout[$1]})
-  probe text-end $(((row[2] + row[4]) / 2)) 390 $((row[1] - 8))
-}
-# The field's text ends where it should once typed: past its start and still, two reads apart.
-last_end=-1
-text_settled() {
-  local end
-  end="$(text_end "$1")" || return 1
-  if [ "$end" -gt 420 ] && [ "$end" = "$last_end" ]; then return 0; fi
-  last_end="$end"
-  return 1
-}
 footer_names_install() { [ "$(probe footer-green 2>/dev/null)" -gt 60 ]; }
 
-env DISPLAY="$display" VNR_LAUNCHER_SIZE=1040x660 VNR_LAUNCHER_PANEL=install \
-  VNR_UPDATE_API=https://127.0.0.1:9/latest \
-  wine "$bin/vantrel-launcher.exe" --window >"$WINE_SESSION_DIR/window.out" 2>&1 &
-launcher_pid=$!
-WINE_SESSION_SERVERS+=("$launcher_pid")
-
-if ! wait_for 120 window_or_end || [ -z "$window" ]; then
+start_launcher "$bin/vantrel-launcher.exe" VNR_LAUNCHER_PANEL=install
+if ! await_window; then
   fail "the launcher's window did not show (running: $(launcher_running && echo yes || echo no))"
   tally_end
   exit
 fi
-# Without a window manager nobody hands the new window the focus, which a desktop would do.
-xdo windowfocus --sync "$window"
-if ! wait_for 60 probe drawn || ! wait_for 60 read_layout; then
+if ! wait_for 60 read_layout; then
   fail "the install panel did not show its four rows and its start button"
   tally_end
   exit

@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# The Windows launcher's window under Wine driven by the pointer, on a virtual display with a
+# window manager (openbox), as on a desktop: a BROWSE button's file picker answered with a typed
+# path, the header dragged and double-clicked, and the window buttons. Wine maximises and
+# minimises an X window by asking the window manager, so without one those cannot be seen.
+# Runs on a virtual display of its own (xvfb-run around it).
+#
+#   window_pointer_test.sh LAUNCHER.exe
+set -uo pipefail
+launcher="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+display="${DISPLAY:?run under xvfb-run}"
+source "$here/wine_session.sh"
+source "$here/window_driving.sh"
+wine_session_start
+# Wine's desktop process keeps the display it was started with (none, for the session's set-up):
+# with the server ended, the launcher's run starts it on the virtual one.
+wineserver -k
+wineserver -w
+
+wm_running() { DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q '#'; }
+DISPLAY="$display" openbox --sm-disable >"$WINE_SESSION_DIR/openbox.out" 2>&1 &
+WINE_SESSION_SERVERS+=("$!")
+if ! wait_for 20 wm_running; then
+  fail "the window manager did not start: $(tail -n 2 "$WINE_SESSION_DIR/openbox.out")"
+  tally_end
+  exit
+fi
+
+# The X window's place and size ("X Y WIDTH HEIGHT"), and whether it is shown.
+geometry() {
+  DISPLAY="$display" xwininfo -id "$window" 2>/dev/null |
+    awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+         /^  Width/ { w = $NF } /^  Height/ { h = $NF } END { print x, y, w, h }'
+}
+shown() { DISPLAY="$display" xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+hidden() { ! shown; }
+size_is() { [ "$(geometry | cut -d' ' -f3-4)" = "$1 $2" ]; }
+# Maximised: the width of the screen, nearly its height (the manager may keep a margin), and the
+# state the manager records.
+maximised() {
+  local box=($(geometry))
+  [ "${box[2]}" -eq 1600 ] && [ "${box[3]}" -ge 900 ] &&
+    DISPLAY="$display" xprop -id "$window" _NET_WM_STATE | grep -q MAXIMIZED_HORZ
+}
+# A double-click as a hand makes one: each press held a moment. The header's first press starts
+# the system's window move, which a press released before the move starts would leave running.
+double_click() {
+  xdo mousemove --window "$window" $(($1 - 4)) "$2" sleep 0.2 \
+    mousemove --window "$window" "$1" "$2" sleep 0.8 \
+    mousedown 1 sleep 0.15 mouseup 1 sleep 0.08 mousedown 1 sleep 0.15 mouseup 1
+}
+# The header's free stretch between the title and the first pill, and the window buttons.
+header_x=340 header_y=20
+minimise_x=$((1040 - 104)) maximise_x=$((1040 - 64)) close_x=$((1040 - 24)) buttons_y=23
+
+start_launcher "$launcher" VNR_LAUNCHER_PANEL=install
+if ! await_window || ! wait_for 60 read_layout; then
+  fail "the install panel did not show (running: $(launcher_running && echo yes || echo no))"
+  tally_end
+  exit
+fi
+
+# --- the file picker -------------------------------------------------------------------------------
+picked="$WINE_SESSION_DIR/discs/disc1.iso"
+mkdir -p "$(dirname "$picked")"
+printf 'not a disc, only a name to pick\n' >"$picked"
+picker=""
+find_picker() { picker="$(xdo search --onlyvisible --name '^DISC 1 // DISC IMAGE' 2>/dev/null | head -n 1)"; [ -n "$picker" ]; }
+picker_gone() { ! find_picker; }
+box=(${layout[0]})
+before="$(text_end 0)"
+click $(((box[1] + box[3]) / 2)) $(((box[2] + box[4]) / 2))
+if wait_for 60 find_picker; then
+  pass "BROWSE opens the system's file picker, titled for disc 1"
+  xdo windowfocus --sync "$picker"
+  xdo type --delay 60 "$(winpath "$picked")"
+  sleep 0.5
+  xdo key Return
+  last_end=-1
+  if wait_for 30 picker_gone && wait_for 30 text_settled 0 && [ "$(text_end 0)" != "$before" ]; then
+    pass "the picked file's path shows in the disc 1 field"
+  else
+    fail "the picker's answer did not reach the disc 1 field (picker open: $(picker_gone && echo no || echo yes))"
+  fi
+else
+  fail "no file picker opened for disc 1"
+fi
+
+# --- the header ------------------------------------------------------------------------------------
+xdo windowfocus --sync "$window"
+start_box=($(geometry))
+xdo mousemove --window "$window" $((header_x - 4)) "$header_y" sleep 0.2 \
+  mousemove --window "$window" "$header_x" "$header_y" sleep 0.8 mousedown 1 sleep 0.3
+for step in 1 2 3 4 5 6; do
+  xdo mousemove_relative -- 10 7 sleep 0.1
+done
+xdo sleep 0.5 mouseup 1
+moved_to() { local box=($(geometry)); [ "${box[0]}" -eq $((start_box[0] + 60)) ] && [ "${box[1]}" -eq $((start_box[1] + 42)) ]; }
+if wait_for 10 moved_to; then
+  pass "the header drags the window (60, 42 pixels)"
+else
+  fail "the header did not drag the window: $(geometry) after ${start_box[*]}"
+fi
+
+double_click "$header_x" "$header_y"
+if wait_for 15 maximised; then
+  pass "a double-click on the header maximises"
+  double_click "$header_x" "$header_y"
+  if wait_for 15 size_is 1040 660; then
+    pass "a second double-click restores"
+  else
+    fail "a second double-click did not restore: $(geometry)"
+  fi
+else
+  fail "a double-click on the header did not maximise: $(geometry)"
+fi
+
+# --- the window buttons ----------------------------------------------------------------------------
+click "$maximise_x" "$buttons_y"
+if wait_for 15 maximised; then
+  pass "the maximise button maximises"
+  # Maximised, the buttons sit at the screen's right edge.
+  click $((1600 - 64)) "$buttons_y"
+  if wait_for 15 size_is 1040 660; then
+    pass "the same button restores"
+  else
+    fail "the maximise button did not restore: $(geometry)"
+  fi
+else
+  fail "the maximise button did not maximise: $(geometry)"
+fi
+
+click "$minimise_x" "$buttons_y"
+if wait_for 15 hidden; then
+  xdo windowactivate "$window" 2>/dev/null
+  if wait_for 15 shown && wait_for 15 size_is 1040 660; then
+    pass "the minimise button minimises; activated, the window comes back as it was"
+  else
+    fail "the minimised window did not come back: $(geometry)"
+  fi
+else
+  fail "the minimise button did not minimise"
+fi
+
+xdo windowfocus --sync "$window"
+click "$close_x" "$buttons_y"
+if wait_for 60 launcher_ended; then
+  wait "$launcher_pid"
+  rc=$?
+  if [ "$rc" -eq 0 ]; then pass "the close button ends the launcher"; else fail "the launcher ended with $rc"; fi
+else
+  fail "the close button did not end the launcher"
+fi
+
+tally_end
