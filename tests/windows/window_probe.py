@@ -5,7 +5,8 @@ for, as the Linux window tests read their windows: window_probe.py WINDOW_ID QUE
   drawn             exit 0 once the window holds a drawn frame (more than its clear colour)
   layout            the install panel's four BROWSE buttons ("browse X0 Y0 X1 Y1" each) and its
                     green action button ("start X0 Y0 X1 Y1 BRIGHT", BRIGHT: bright pixels of its
-                    top border, many when it is enabled)
+                    top border, many when it is enabled); on the update panel the "start" line
+                    is its download button
   text-end Y X0 X1  the right end of bright text on the row band around Y between X0 and X1
                     (0 when there is none)
   footer-green      how many pixels of the footer's install line are green text
