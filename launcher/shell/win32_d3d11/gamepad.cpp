@@ -6,6 +6,7 @@
 
 #include "shell/gamepad.h"
 #include "shell/win32_d3d11/pad_release.h"
+#include "shell/win32_d3d11/xinput_pad.h"
 
 namespace ui {
 
@@ -14,31 +15,6 @@ struct Gamepad::Device {
 };
 
 namespace {
-
-constexpr WORD kXInputButtons[kPadButtonCount] = {
-    XINPUT_GAMEPAD_A,           XINPUT_GAMEPAD_B,          XINPUT_GAMEPAD_X,
-    XINPUT_GAMEPAD_Y,           XINPUT_GAMEPAD_BACK,       XINPUT_GAMEPAD_START,
-    XINPUT_GAMEPAD_LEFT_THUMB,  XINPUT_GAMEPAD_RIGHT_THUMB, XINPUT_GAMEPAD_LEFT_SHOULDER,
-    XINPUT_GAMEPAD_RIGHT_SHOULDER, XINPUT_GAMEPAD_DPAD_UP, XINPUT_GAMEPAD_DPAD_DOWN,
-    XINPUT_GAMEPAD_DPAD_LEFT,   XINPUT_GAMEPAD_DPAD_RIGHT,
-};
-
-// XInput's sticks point up for positive y and its triggers run to 255: turned into the shared
-// shape (down positive, triggers to 32767) as SDL turns them.
-int Down(SHORT y) { return -1 - static_cast<int>(y); }
-int Trigger(BYTE value) { return static_cast<int>(value) * 32767 / 255; }
-
-PadState ReadPad(const XINPUT_GAMEPAD& pad) {
-  PadState state;
-  for (int i = 0; i < kPadButtonCount; ++i) state.buttons[i] = (pad.wButtons & kXInputButtons[i]) != 0;
-  state.axes[kPadLeftX] = pad.sThumbLX;
-  state.axes[kPadLeftY] = Down(pad.sThumbLY);
-  state.axes[kPadRightX] = pad.sThumbRX;
-  state.axes[kPadRightY] = Down(pad.sThumbRY);
-  state.axes[kPadLeftTrigger] = Trigger(pad.bLeftTrigger);
-  state.axes[kPadRightTrigger] = Trigger(pad.bRightTrigger);
-  return state;
-}
 
 // An empty slot is slow to ask about, so one slot is tried per frame while no pad is open.
 DWORD g_nextSlot = 0;
@@ -68,7 +44,7 @@ void Gamepad::Update(bool focused) {
     SendPadKeys(nullptr);
     return;
   }
-  const PadState state = ReadPad(input.Gamepad);
+  const PadState state = PadStateFromXInput(input.Gamepad);
   SendPadKeys(&state);
 }
 
