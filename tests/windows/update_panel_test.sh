@@ -93,7 +93,9 @@ download_shown() {
 }
 downloads_served() { grep -c '^/files/setup.exe' "$forge/requests.log" 2>/dev/null || true; }
 # The downloaded setup, wherever the prefix's user has its temporary folder.
-downloaded() { find "$WINEPREFIX/drive_c/users" -name 'VantrelRecomp-Setup-0.2.0.exe' 2>/dev/null | head -n 1; }
+downloaded() {
+  find "$WINEPREFIX/drive_c/users" -name 'VantrelRecomp-Setup-0.2.0.exe' 2>/dev/null | head -n 1
+}
 other_window() {
   local id
   for id in $(xdo search --onlyvisible --name '^Vantrel Recomp' 2>/dev/null); do
@@ -117,7 +119,8 @@ if click_download "wrong digest"; then
   if wait_for 60 served && sleep 5 && launcher_running && [ -z "$(downloaded)" ] && ! other_window; then
     pass "a setup that does not match the published digest is downloaded, removed and never started"
   else
-    fail "wrong digest: running $(launcher_running && echo yes || echo no), file '$(downloaded)', served $(downloads_served)"
+    fail "wrong digest: running $(launcher_running && echo yes || echo no), \
+file '$(downloaded)', served $(downloads_served)"
   fi
   click $((1040 - 24)) 23
   wait_for 60 launcher_ended || fail "wrong digest: the launcher did not close"
@@ -130,7 +133,11 @@ if click_download "matching digest"; then
   if wait_for 90 launcher_ended; then
     wait "$launcher_pid"
     rc=$?
-    if [ "$rc" -eq 0 ]; then pass "after the download the launcher closes"; else fail "the launcher ended with $rc"; fi
+    if [ "$rc" -eq 0 ]; then
+      pass "after the download the launcher closes"
+    else
+      fail "the launcher ended with $rc"
+    fi
   else
     fail "the launcher did not close after the download"
   fi

@@ -58,7 +58,8 @@ TEST(Win32Fonts, FacesAreFoundByExactFamilyAndWeight) {
   const std::wstring bold = dir / L"probe-bold.ttf";
   const std::wstring pair = dir / L"pair.ttc";
   const std::wstring gone = dir / L"gone.ttf";
-  for (const auto& file : {regular, bold, pair}) ASSERT_TRUE(platform::WriteFileAtomic(file, "font"));
+  for (const auto& file : {regular, bold, pair})
+    ASSERT_TRUE(platform::WriteFileAtomic(file, "font"));
   // A file named without a folder lies in the system's fonts folder.
   const std::wstring inFontsFolder = FontsFolder() + L"\\vnr-probe-mono.ttf";
   ASSERT_TRUE(platform::WriteFileAtomic(inFontsFolder, "font"));

@@ -66,7 +66,10 @@ picked="$WINE_SESSION_DIR/discs/disc1.iso"
 mkdir -p "$(dirname "$picked")"
 printf 'not a disc, only a name to pick\n' >"$picked"
 picker=""
-find_picker() { picker="$(xdo search --onlyvisible --name '^DISC 1 // DISC IMAGE' 2>/dev/null | head -n 1)"; [ -n "$picker" ]; }
+find_picker() {
+  picker="$(xdo search --onlyvisible --name '^DISC 1 // DISC IMAGE' 2>/dev/null | head -n 1)"
+  [ -n "$picker" ]
+}
 picker_gone() { ! find_picker; }
 box=(${layout[0]})
 before="$(text_end 0)"
@@ -96,7 +99,10 @@ for step in 1 2 3 4 5 6; do
   xdo mousemove_relative -- 10 7 sleep 0.1
 done
 xdo sleep 0.5 mouseup 1
-moved_to() { local box=($(geometry)); [ "${box[0]}" -eq $((start_box[0] + 60)) ] && [ "${box[1]}" -eq $((start_box[1] + 42)) ]; }
+moved_to() {
+  local box=($(geometry))
+  [ "${box[0]}" -eq $((start_box[0] + 60)) ] && [ "${box[1]}" -eq $((start_box[1] + 42)) ]
+}
 if wait_for 10 moved_to; then
   pass "the header drags the window (60, 42 pixels)"
 else
@@ -148,7 +154,11 @@ click "$close_x" "$buttons_y"
 if wait_for 60 launcher_ended; then
   wait "$launcher_pid"
   rc=$?
-  if [ "$rc" -eq 0 ]; then pass "the close button ends the launcher"; else fail "the launcher ended with $rc"; fi
+  if [ "$rc" -eq 0 ]; then
+    pass "the close button ends the launcher"
+  else
+    fail "the launcher ended with $rc"
+  fi
 else
   fail "the close button did not end the launcher"
 fi

@@ -31,7 +31,8 @@ TEST(XInputPad, EachButtonReadsAsItsOwnName) {
     pad.wButtons = c.bit;
     const PadState state = PadStateFromXInput(pad);
     for (int button = 0; button < kPadButtonCount; ++button)
-      EXPECT_EQ(state.buttons[button], button == c.button) << "bit " << c.bit << ", button " << button;
+      EXPECT_EQ(state.buttons[button], button == c.button) << "bit " << c.bit << ", button "
+                                                           << button;
   }
 }
 

@@ -19,7 +19,8 @@ int Trigger(BYTE value) { return static_cast<int>(value) * 32767 / 255; }
 
 PadState PadStateFromXInput(const XINPUT_GAMEPAD& pad) {
   PadState state;
-  for (int i = 0; i < kPadButtonCount; ++i) state.buttons[i] = (pad.wButtons & kXInputButtons[i]) != 0;
+  for (int i = 0; i < kPadButtonCount; ++i)
+    state.buttons[i] = (pad.wButtons & kXInputButtons[i]) != 0;
   state.axes[kPadLeftX] = pad.sThumbLX;
   state.axes[kPadLeftY] = Down(pad.sThumbLY);
   state.axes[kPadRightX] = pad.sThumbRX;
