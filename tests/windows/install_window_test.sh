@@ -79,13 +79,7 @@ else
   fail "the install did not end (version.txt $([ -f "$install/version.txt" ] && echo is || echo is not) there)"
 fi
 click $((1040 - 24)) 23
-if wait_for 60 launcher_ended; then
-  wait "$launcher_pid"
-  rc=$?
-  if [ "$rc" -eq 0 ]; then pass "the window closes"; else fail "the launcher ended with $rc"; fi
-else
-  fail "the window did not close"
-fi
+expect_launcher_end 60 "the window closes" "the window did not close"
 
 digests "$linux_install" >"$WINE_SESSION_DIR/linux.sums"
 digests "$install" >"$WINE_SESSION_DIR/wine.sums" 2>/dev/null

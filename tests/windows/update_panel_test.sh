@@ -72,14 +72,8 @@ env "${common[@]}" VNR_LAUNCHER_SHOT="$(winpath "$windows_shot")" wine "$launche
 if [ ! -f "$linux_shot" ] || [ ! -f "$windows_shot" ]; then
   fail "a launcher wrote no screenshot of the update panel"
 else
-  mkdir -p "$shots"
-  python3 "$here/../../scripts/bmp_to_png.py" "$linux_shot" "$shots/linux-update-newer.png"
-  python3 "$here/../../scripts/bmp_to_png.py" "$windows_shot" "$shots/windows-update-newer.png"
-  if result="$(python3 "$here/compare_shots.py" "$linux_shot" "$windows_shot" 0.99)"; then
-    pass "the update panel with a newer release, as the Linux launcher shows it: $result"
-  else
-    fail "the update panel differs from the Linux launcher's: $result"
-  fi
+  compare_with_linux "$linux_shot" "$windows_shot" update-newer \
+    "the update panel with a newer release, beside the Linux launcher's"
 fi
 
 # --- the download ----------------------------------------------------------------------------------
@@ -130,17 +124,8 @@ fi
 window=""
 start_launcher "$launcher" VNR_LAUNCHER_PANEL=update VNR_UPDATE_API="$url/files/latest.json"
 if click_download "matching digest"; then
-  if wait_for 90 launcher_ended; then
-    wait "$launcher_pid"
-    rc=$?
-    if [ "$rc" -eq 0 ]; then
-      pass "after the download the launcher closes"
-    else
-      fail "the launcher ended with $rc"
-    fi
-  else
-    fail "the launcher did not close after the download"
-  fi
+  expect_launcher_end 90 "after the download the launcher closes" \
+    "the launcher did not close after the download"
   setup="$(downloaded)"
   if [ -n "$setup" ] && cmp -s "$setup" "$forge/www/setup.exe"; then
     pass "the setup was written whole into the user's temporary folder"

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -19,13 +18,11 @@ using test::Scratch;
 
 constexpr const wchar_t* kFontsKey = L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
 
+// The system's fonts folder, found another way than the lookup finds it.
 std::wstring FontsFolder() {
-  wchar_t* path = nullptr;
-  std::wstring folder;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Fonts, 0, nullptr, &path)) && path != nullptr)
-    folder = path;
-  CoTaskMemFree(path);
-  return folder;
+  wchar_t windows[MAX_PATH];
+  const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+  return std::wstring(windows, length) + L"\\Fonts";
 }
 
 // Lists faces in the current user's Fonts key for the test's length.

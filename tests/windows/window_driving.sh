@@ -1,6 +1,7 @@
 # Sourced by the Windows window tests, after wine_session_start, with "display" (the virtual
 # display) and "here" (this folder) set: the launcher's window found, waited for, read through
-# window_probe.py and driven through xdotool as a user would.
+# window_probe.py and driven through xdotool as a user would, its end checked, and its
+# screenshots compared with the Linux launcher's.
 
 # start_launcher LAUNCHER.exe [VARIABLE=VALUE...]: runs the launcher's window at 1040x660 on the
 # display, with no release server (a closed port), its output in the session folder.
@@ -77,4 +78,32 @@ text_settled() {
   if [ "$end" -gt 420 ] && [ "$end" = "$last_end" ]; then return 0; fi
   last_end="$end"
   return 1
+}
+
+# expect_launcher_end SECONDS WHAT NOT_ENDED: passes WHAT once the launcher has ended within SECONDS
+# with exit code 0; fails with NOT_ENDED when it still runs then.
+expect_launcher_end() {
+  local seconds="$1" what="$2" not_ended="$3" rc
+  if ! wait_for "$seconds" launcher_ended; then
+    fail "$not_ended"
+    return
+  fi
+  wait "$launcher_pid"
+  rc=$?
+  if [ "$rc" -eq 0 ]; then pass "$what"; else fail "the launcher ended with $rc"; fi
+}
+
+# compare_with_linux LINUX.bmp WINDOWS.bmp NAME LABEL: keeps both screenshots in the folder "shots"
+# as linux-NAME.png and windows-NAME.png, and passes LABEL when they look alike as a person would
+# see them side by side (compare_shots.py, 99% of the blocks close).
+compare_with_linux() {
+  local linux="$1" windows="$2" name="$3" label="$4" result
+  mkdir -p "$shots"
+  python3 "$here/../../scripts/bmp_to_png.py" "$linux" "$shots/linux-$name.png"
+  python3 "$here/../../scripts/bmp_to_png.py" "$windows" "$shots/windows-$name.png"
+  if result="$(python3 "$here/compare_shots.py" "$linux" "$windows" 0.99)"; then
+    pass "$label: $result"
+  else
+    fail "$label: $result"
+  fi
 }

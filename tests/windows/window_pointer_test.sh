@@ -151,16 +151,6 @@ fi
 
 xdo windowfocus --sync "$window"
 click "$close_x" "$buttons_y"
-if wait_for 60 launcher_ended; then
-  wait "$launcher_pid"
-  rc=$?
-  if [ "$rc" -eq 0 ]; then
-    pass "the close button ends the launcher"
-  else
-    fail "the launcher ended with $rc"
-  fi
-else
-  fail "the close button did not end the launcher"
-fi
+expect_launcher_end 60 "the close button ends the launcher" "the close button did not end the launcher"
 
 tally_end

@@ -18,6 +18,7 @@ if [ ! -x "$linux_launcher" ]; then
   exit 1
 fi
 source "$here/wine_session.sh"
+source "$here/window_driving.sh"
 wine_session_start
 # The session was made ready without a display, and Wine's desktop process keeps the display it
 # was started with: with the server ended, the launcher's first run starts it on the virtual one.
@@ -43,13 +44,7 @@ for panel in home install video controls update log readme; do
     fail "$panel: the Windows launcher wrote no screenshot (exit $rc)"
     continue
   fi
-  python3 "$here/../../scripts/bmp_to_png.py" "$linux_shot" "$shots/linux-$panel.png"
-  python3 "$here/../../scripts/bmp_to_png.py" "$windows_shot" "$shots/windows-$panel.png"
-  if result="$(python3 "$here/compare_shots.py" "$linux_shot" "$windows_shot" 0.99)"; then
-    pass "$panel: $result"
-  else
-    fail "$panel: $result"
-  fi
+  compare_with_linux "$linux_shot" "$windows_shot" "$panel" "$panel"
 done
 
 tally_end
