@@ -78,10 +78,10 @@ fi
 
 # --- the download ----------------------------------------------------------------------------------
 download=()
+# The panel's download button: the "start" line of the probe's layout.
 download_shown() {
-  read_layout 2>/dev/null
   local line
-  line="$(printf '%s\n' "${layout[@]}" | grep '^start' | head -n 1)"
+  line="$(probe layout 2>/dev/null | grep '^start' | head -n 1)"
   download=(${line#start })
   [ "${#download[@]}" -ge 4 ]
 }
