@@ -394,7 +394,6 @@ bool InstallRun::InstallFail(const std::string& message) {
 }  // namespace
 
 bool Install(const InstallArgs& args) {
-  CancelRequested = false;
   ResetProgress();
   return InstallRun(args).Run();
 }

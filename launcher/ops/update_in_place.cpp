@@ -50,7 +50,6 @@ GameWait WaitForGameClosed(const std::wstring& exe) {
 // A cancel (the window closing, or an interrupt of the command line) is heeded until the new
 // executable is swapped in; nothing in the install has changed before that.
 bool UpdateInPlace(const std::wstring& dir) {
-  CancelRequested = false;
   ResetProgress();
   if (!IsInstalled(dir)) return UpdateFail("No installed game in " + PathForDisplay(dir) + ".");
   EmitStatus(std::string("Updating to ") + kBuildVersion, "info");

@@ -28,7 +28,6 @@ bool ReportUnreadableImage() {
 }  // namespace
 
 bool VerifyInstall(const std::wstring& dir) {
-  CancelRequested = false;
   ResetProgress();
   EmitStatus("Verifying the install", "info");
   if (!IsInstalled(dir))

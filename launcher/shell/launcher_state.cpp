@@ -5,6 +5,7 @@
 
 #include "core/events.h"
 #include "core/workers.h"
+#include "sources/copy_engine.h"
 
 namespace ui {
 
@@ -59,6 +60,10 @@ bool StartJob(std::string_view name, std::function<void()> body) {
   if (State.job_busy.exchange(true)) return false;
   State.job_name = std::string(name);
   State.job_progress = 0;
+  // A new job starts uncancelled, and it is cleared here, on the thread that takes the clicks:
+  // ABORT shows from the next frame on, and a cancel pressed before the worker has even begun
+  // must still stop it, not be wiped by the job's own start.
+  core::CancelRequested.store(false);
   const bool started = core::StartWorker([body = std::move(body), jobName = State.job_name] {
     RunJobBody(jobName, body);
     State.job_busy.store(false);

@@ -12,7 +12,8 @@
 
 namespace core {
 
-// Set by the launcher when the user aborts an install, cleared by the install when it starts.
+// Set by the launcher when the user aborts an install or closes the window, and by an interrupt of
+// the command line; cleared by the launcher when it starts a job, never by the operation itself.
 // Copies look at it once per chunk, package unpacking once per file.
 extern std::atomic<bool> CancelRequested;
 

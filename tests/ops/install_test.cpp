@@ -544,6 +544,7 @@ TEST_F(InstallTest, CancelTakesEffectAtTheNextStepThatLooks) {
     options.filesPerDisc = 40;
     const auto data = test::MakeGameData(root_.path() / "data", options);
     fs::remove_all(dir_);
+    core::CancelRequested = false;  // as the launcher clears it for each job
     test::EventRecorder events;
     events.onEvent = [&](const test::RecordedEvent& e) {
       if (c.when(e)) core::CancelRequested = true;
@@ -564,11 +565,17 @@ TEST_F(InstallTest, CancelTakesEffectAtTheNextStepThatLooks) {
   core::CancelRequested = false;
 }
 
-TEST_F(InstallTest, AnEarlierCancelIsForgotten) {
+// ABORT INSTALL can be pressed before the job's thread has reached the install: that cancel
+// must stop it, not be wiped by the install's own start.
+TEST_F(InstallTest, ACancelAskedBeforeTheStartIsHeeded) {
   const auto data = test::MakeGameData(root_.path() / "data");
   core::CancelRequested = true;
   test::EventRecorder events;
-  EXPECT_TRUE(core::Install(Args(data)));
+  EXPECT_FALSE(core::Install(Args(data)));
+  core::CancelRequested = false;
+  EXPECT_THAT(events.Texts("done"), ElementsAre("Installation cancelled."));
+  EXPECT_FALSE(fs::exists(dir_));
+  EXPECT_TRUE(TitleUpdateFiles().empty());
 }
 
 }  // namespace

@@ -226,7 +226,10 @@ TEST_F(PanelWindowDrivenTest, InstallTypedInAbortedDuringTheCopyThenRunToTheEnd)
   ASSERT_TRUE(test::WaitUntil(
       [&] { return !sameStrip(statusLine(), statusBefore) && startEnabled(); },
       std::chrono::seconds(180)))
-      << "the install did not start and end";
+      << "the install did not start and end"
+      << (fs::exists(installDir / "version.txt") ? " (it ran to its end: the abort was lost)"
+          : fs::exists(games)                    ? " (its folder is still there)"
+                                                 : "");
   EXPECT_FALSE(fs::exists(games)) << "the aborted install left its folder behind"
                                   << (fs::exists(installDir / "version.txt") ? " (it ran to its end)"
                                                                              : "");

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/workers.h"
+#include "sources/copy_engine.h"
 #include "shell/launcher_state.h"
 
 namespace ui {
@@ -51,6 +52,27 @@ TEST(StartJob, DropsASecondJobWhileOneRuns) {
   WaitUntilIdle();
   EXPECT_EQ(secondRuns.load(), 1);
   EXPECT_EQ(State.job_name, "verify");
+}
+
+// A job starts uncancelled whatever the last one left, and a cancel asked the moment it has
+// started reaches its body even when the body has not begun yet.
+TEST(StartJob, StartsUncancelledAndKeepsACancelAskedBeforeTheBodyRuns) {
+  core::CancelRequested = true;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> seenAtStart{true};
+  std::atomic<bool> seenAfterCancel{false};
+  ASSERT_TRUE(StartJob("install", [&, released] {
+    released.wait();
+    seenAfterCancel = core::CancelRequested.load();
+  }));
+  seenAtStart = core::CancelRequested.load();
+  core::CancelRequested = true;  // what ABORT INSTALL does
+  release.set_value();
+  WaitUntilIdle();
+  core::CancelRequested = false;
+  EXPECT_FALSE(seenAtStart.load()) << "the last job's cancel carried over";
+  EXPECT_TRUE(seenAfterCancel.load()) << "the cancel never reached the job";
 }
 
 TEST(StartJob, JobEventsArriveThroughTheQueue) {
