@@ -7,8 +7,12 @@ namespace ui {
 double RefreshRateOr60(int reportedHz) { return reportedHz > 0 ? reportedHz : 60.0; }
 
 double FramePacer::WaitAfterFrame(double nowSeconds, double periodSeconds) {
-  if (nextStart_ < 0 || nowSeconds - nextStart_ >= periodSeconds) {
+  if (nextStart_ < 0) {
     nextStart_ = nowSeconds + periodSeconds;
+  } else if (nowSeconds - nextStart_ >= periodSeconds) {
+    // A period or more behind: the next frame starts now and the slots count on from it. Waiting
+    // here would hold a loop whose frames take longer than a period below the rate it can draw.
+    nextStart_ = nowSeconds;
   } else {
     nextStart_ += periodSeconds;
   }

@@ -10,8 +10,9 @@ double RefreshRateOr60(int reportedHz);
 class FramePacer {
  public:
   // The wait after a frame presented at nowSeconds so that the next one starts one period after
-  // this one's slot. A loop that fell a period or more behind starts again from now, instead of
-  // hurrying to catch up frames that were never shown.
+  // this one's slot. A loop that fell a period or more behind goes on at once and counts its slots
+  // from now: frames slower than a period are never held back, and a stalled frame is not
+  // followed by a hurry of frames to catch up the ones never shown.
   double WaitAfterFrame(double nowSeconds, double periodSeconds);
 
  private:
