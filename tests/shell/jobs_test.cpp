@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "core/workers.h"
-#include "sources/copy_engine.h"
 #include "shell/launcher_state.h"
+#include "sources/copy_engine.h"
 
 namespace ui {
 namespace {
