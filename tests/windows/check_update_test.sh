@@ -49,6 +49,19 @@ if wine "$trust_ca" "$(winpath "$forge/ca.der")"; then
 else
   fail "the Root store refused the authority"
 fi
+# The checks below need the trust in force. Once, on a busy machine, every request of a run failed
+# as if the authority were still unknown while the same run passed alone; so the first trusted
+# answer is awaited (at most 30 s) before the checks, and a wait is said in the output.
+first=""
+for attempt in $(seq 1 30); do
+  answer="$(VNR_UPDATE_API="$url/files/newer.json" wine "$launcher" --check-update 2>/dev/null)"
+  [ -z "$first" ] && first="$answer"
+  [ "$answer" = "latest 0.1.2 (newer) asset https://f/s.exe" ] && break
+  sleep 1
+done
+if [ "$attempt" -gt 1 ]; then
+  echo "note: the trusted forge answered at attempt $attempt; the first answer was '$first'"
+fi
 check "a newer release" "$url/files/newer.json" 0 "latest 0.1.2 (newer) asset https://f/s.exe"
 check "up to date" "$url/files/same.json" 0 "latest 0.1.1 (not newer) asset "
 check "no release published" "$url/status/404" 0 "no release published"
