@@ -26,10 +26,14 @@ release "v0.1.2" "$(asset VantrelRecomp-Setup-0.1.2.zip https://f/z.zip), $(asse
   >"$forge/www/newer.json"
 release "0.1.1" "" >"$forge/www/same.json"
 
-# check NAME API CODE LINE: one "--check-update" run against VNR_UPDATE_API=API.
+# ask API: the line of one "--check-update" run against VNR_UPDATE_API=API, with its exit code.
+ask() { VNR_UPDATE_API="$1" wine "$launcher" --check-update 2>/dev/null; }
+newer="latest 0.1.2 (newer) asset https://f/s.exe"  # the answer to newer.json
+
+# check NAME API CODE LINE: one "--check-update" run, its exit code and its line.
 check() {
   local name="$1" api="$2" code="$3" line="$4" got rc
-  got="$(VNR_UPDATE_API="$api" wine "$launcher" --check-update 2>/dev/null)"
+  got="$(ask "$api")"
   rc=$?
   if [ "$rc" -eq "$code" ] && [ "$got" = "$line" ]; then
     pass "$name"
@@ -54,20 +58,19 @@ fi
 # answer is awaited (at most 30 s) before the checks, and a wait is said in the output.
 first=""
 for attempt in $(seq 1 30); do
-  answer="$(VNR_UPDATE_API="$url/files/newer.json" wine "$launcher" --check-update 2>/dev/null)"
+  answer="$(ask "$url/files/newer.json")"
   [ -z "$first" ] && first="$answer"
-  [ "$answer" = "latest 0.1.2 (newer) asset https://f/s.exe" ] && break
+  [ "$answer" = "$newer" ] && break
   sleep 1
 done
 if [ "$attempt" -gt 1 ]; then
   echo "note: the trusted forge answered at attempt $attempt; the first answer was '$first'"
 fi
-check "a newer release" "$url/files/newer.json" 0 "latest 0.1.2 (newer) asset https://f/s.exe"
+check "a newer release" "$url/files/newer.json" 0 "$newer"
 check "up to date" "$url/files/same.json" 0 "latest 0.1.1 (not newer) asset "
 check "no release published" "$url/status/404" 0 "no release published"
 check "the forge fails" "$url/status/500" 1 "check failed: the forge answered 500"
-check "a redirect to https is followed" "$url/redirect/files/newer.json" 0 \
-  "latest 0.1.2 (newer) asset https://f/s.exe"
+check "a redirect to https is followed" "$url/redirect/files/newer.json" 0 "$newer"
 # Wine's WinHTTP ends a redirect from https to http as a failed request; Windows' default policy
 # hands back the redirect itself, which reads "check failed: the forge answered 302" there.
 check "a redirect to plain http is refused" "$url/redirect-http/files/newer.json" 1 \
