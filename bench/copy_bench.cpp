@@ -199,7 +199,10 @@ void BenchPackageExtract(const fs::path& scratch, const Options& options) {
 
   const auto extract = [&] {
     core::WriteJournal journal;
-    if (!core::ExtractPackage(stfs, target.wstring(), journal, error)) Die(error);
+    if (!journal.Start(scratch.wstring(), "install", false, error) ||
+        !core::ExtractPackage(stfs, target.wstring(), journal, error))
+      Die(error);
+    if (!journal.Keep(error)) Die(error);
   };
   const auto cat = [&] {
     if (!Run({"/bin/cat", package.string()})) Die("cat failed");

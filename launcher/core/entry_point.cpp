@@ -3,6 +3,7 @@
 #include "core/command_line.h"
 #include "core/events.h"
 #include "core/locations.h"
+#include "ops/folder_writer.h"
 #include "ops/install.h"
 #include "ops/launch.h"
 #include "ops/update_in_place.h"
@@ -31,8 +32,12 @@ int Usage(const char* message) {
 // half an update behind: the interrupt becomes a cancel, which the operation undoes and reports.
 void CancelOnInterrupt() { platform::CancelOnInterrupt(CancelRequested); }
 
+// The folder a mode works on; a run that was killed there is rolled back first, when no other
+// run is at work in it.
 std::wstring GivenOrFoundDir(const CommandLine& line) {
-  return line.args.installDir.empty() ? FindInstallDir() : line.args.installDir;
+  if (!line.args.installDir.empty()) return line.args.installDir;
+  for (const std::wstring& candidate : InstallDirCandidates()) RecoverIfIdle(candidate);
+  return FindInstallDir();
 }
 
 int RunPrepare(const CommandLine& line) {
@@ -40,17 +45,28 @@ int RunPrepare(const CommandLine& line) {
   CancelOnInterrupt();
   const std::wstring& dir = line.args.installDir;
   if (dir.empty()) return Usage("--prepare needs --data=<folder>\n");
+  const InstallArgs& args = line.args;
+  const bool discsGiven = !args.disc1.empty() && !args.disc2.empty() && !args.titleUpdate.empty();
+  if (!discsGiven && !IsInstalled(dir)) return Usage("--prepare needs --disc1, --disc2 and --tu\n");
+  // The folder is this run's from the first look on: "Already set up" must not be said of a
+  // folder that another run is changing, nor an update chosen from what it half wrote.
+  FolderWriter writer;
+  std::string refusal;
+  if (!writer.Acquire(dir, "prepare", refusal)) {
+    EmitStatus("Install failed", "warn");
+    EmitLog(refusal, "warn");
+    EmitDone("install", false, refusal);
+    return kExitFailed;
+  }
   if (IsInstalled(dir)) {
     if (ReadInstalledVersion(dir) == kBuildVersionWide) {
       platform::WriteStdout("progress 1 Already set up\n");
       return kExitOk;
     }
-    return ExitFor(UpdateInPlace(dir));
+    return ExitFor(UpdateInPlace(dir, &writer));
   }
-  const InstallArgs& args = line.args;
-  if (args.disc1.empty() || args.disc2.empty() || args.titleUpdate.empty())
-    return Usage("--prepare needs --disc1, --disc2 and --tu\n");
-  return ExitFor(Install(args));
+  if (!discsGiven) return Usage("--prepare needs --disc1, --disc2 and --tu\n");
+  return ExitFor(Install(args, &writer));
 }
 
 int RunInstall(const CommandLine& line) {
@@ -96,7 +112,9 @@ int RunUpdate(const CommandLine& line) {
 }
 
 int RunPlay(const CommandLine& line) {
+  EventSink = ConsoleSink;
   const std::wstring dir = GivenOrFoundDir(line);
+  RecoverIfIdle(dir);
   if (!IsInstalled(dir)) return kExitUsage;
   return LaunchGame(dir) ? kExitOk : kExitNotStarted;
 }

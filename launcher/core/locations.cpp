@@ -32,6 +32,17 @@ bool IsInstalled(const std::wstring& dir) {
 
 std::wstring FindInstallDir() { return FindInstallDirFor(platform::ProgramPath()); }
 
+std::vector<std::wstring> InstallDirCandidates() {
+  std::vector<std::wstring> candidates;
+  const std::wstring own = FolderOf(platform::ProgramPath());
+  if (!own.empty()) candidates.push_back(own);
+  std::wstring registered;
+  if (platform::KeyStoreRead(kRegistryKey, kRegistryInstallLocation, registered) &&
+      !registered.empty() && registered.size() <= kMaxRegisteredPath && registered != own)
+    candidates.push_back(registered);
+  return candidates;
+}
+
 std::wstring FindInstallDirFor(const std::wstring& programPath) {
   // A launcher started from inside an install always manages that install.
   const std::wstring own = FolderOf(programPath);

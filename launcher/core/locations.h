@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace core {
 
@@ -20,6 +21,9 @@ inline constexpr const wchar_t* kRegistryVersion = L"Version";
 bool IsInstalled(const std::wstring& dir);
 // The program's own folder when it holds an install, else the registered install, else empty.
 std::wstring FindInstallDir();
+// The folders FindInstallDir looks at, in its order, whether they hold an install or not: the
+// running program's own folder and the registered one.
+std::vector<std::wstring> InstallDirCandidates();
 // The same search from a given program path (FindInstallDir passes the running program's).
 std::wstring FindInstallDirFor(const std::wstring& programPath);
 // The profile folder (or "C:") + "/Games/VantrelRecomp".

@@ -8,7 +8,6 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/resources.h"
-#include "platform/temp_dir.h"
 #include "platform/text.h"
 
 namespace core {
@@ -38,26 +37,27 @@ bool RunImageTool(const std::wstring& tool, const std::wstring& xex, const std::
   return exitCode == 0;
 }
 
-bool CopyExecutable(const Disc& disc, const std::wstring& target) {
+bool CopyExecutable(const Disc& disc, const std::wstring& target, std::string& failure) {
   const Entry* entry = disc.Find(L"default.xex");
   if (entry == nullptr) return false;
   uint64_t copied = 0;
-  return disc.CopyTo(*entry, target, copied, [] {});
+  return disc.CopyTo(*entry, target, copied, [] {}, &failure);
 }
 
 }  // namespace
 
 bool BuildGameImage(const Disc& discA, const Disc& discB, const std::wstring& patchRoot,
-                    const std::wstring& gameDir, std::string& error) {
-  return BuildGameImageExpecting(ExpectedImageDigest, discA, discB, patchRoot, gameDir, error);
+                    const std::wstring& gameDir, const std::wstring& toolFolder,
+                    std::string& error) {
+  return BuildGameImageExpecting(ExpectedImageDigest, discA, discB, patchRoot, gameDir, toolFolder,
+                                 error);
 }
 
 bool BuildGameImageExpecting(std::string_view expectedDigest, const Disc& discA, const Disc& discB,
                              const std::wstring& patchRoot, const std::wstring& gameDir,
-                             std::string& error) {
-  const std::wstring temp = platform::TempDir();
-  const std::wstring tool = temp + L"vnr_xex_dump.exe";
-  if (temp.empty() || !WritePayload(platform::kResourceImageTool, tool)) {
+                             const std::wstring& toolFolder, std::string& error) {
+  const std::wstring tool = toolFolder + L"vnr_xex_dump.exe";
+  if (toolFolder.empty() || !WritePayload(platform::kResourceImageTool, tool)) {
     error = kImageToolWriteFailed;
     return false;
   }
@@ -68,8 +68,9 @@ bool BuildGameImageExpecting(std::string_view expectedDigest, const Disc& discA,
   const Candidate candidates[] = {{&discA, "disc 1", {L"disc001", L"disc002"}},
                                   {&discB, "disc 2", {L"disc002", L"disc001"}}};
   bool unreadable = false;
+  std::string copyFailure;
   for (const Candidate& candidate : candidates) {
-    if (!CopyExecutable(*candidate.disc, xex)) continue;
+    if (!CopyExecutable(*candidate.disc, xex, copyFailure)) continue;
     for (const wchar_t* folder : candidate.patchFolders) {
       const std::wstring patch = patchRoot + platform::kSep + folder + NativePath(L"/default.xexp");
       if (!platform::PathExists(patch)) continue;
@@ -85,8 +86,10 @@ bool BuildGameImageExpecting(std::string_view expectedDigest, const Disc& discA,
     }
   }
   platform::RemoveFile(tool);
-  // A built image that could not be read back proves nothing about the discs.
-  error = unreadable ? kImageUnreadable : kImageMismatch;
+  // An executable that could not be copied, or a built image that could not be read back, proves
+  // nothing about the discs.
+  if (!copyFailure.empty()) error = "Copying default.xex failed (" + copyFailure + ").";
+  else error = unreadable ? kImageUnreadable : kImageMismatch;
   return false;
 }
 

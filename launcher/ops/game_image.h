@@ -20,14 +20,17 @@ inline constexpr const char* kImageUnreadable =
 // Writes gameDir + "/default.xex", "/default.img" and "/default.xexhdr" from discA's or discB's
 // executable and a patch under patchRoot ("disc001" or "disc002" + "/default.xexp"), trying disc 1
 // before disc 2 and each disc's own patch folder first. Emits the log line that names the winning
-// combination. On failure error holds kImageToolWriteFailed, kImageMismatch, or kImageUnreadable when no
-// image matched and one could not be read back. The image tool is
-// gone from the temporary folder afterwards, whatever happened.
+// combination. The image tool is written into toolFolder (a folder of the run's own, with its
+// trailing separator) and is gone from it afterwards, whatever happened. On failure error holds
+// kImageToolWriteFailed; "Copying default.xex failed (...)." with the reason when an executable
+// could not be copied out of a disc; kImageUnreadable when no image matched and one could not be
+// read back; else kImageMismatch.
 bool BuildGameImage(const Disc& discA, const Disc& discB, const std::wstring& patchRoot,
-                    const std::wstring& gameDir, std::string& error);
+                    const std::wstring& gameDir, const std::wstring& toolFolder,
+                    std::string& error);
 // The same against a given digest (BuildGameImage passes ExpectedImageDigest).
 bool BuildGameImageExpecting(std::string_view expectedDigest, const Disc& discA, const Disc& discB,
                              const std::wstring& patchRoot, const std::wstring& gameDir,
-                             std::string& error);
+                             const std::wstring& toolFolder, std::string& error);
 
 }  // namespace core

@@ -1,7 +1,8 @@
-// The install: two discs and a title update become a runnable install folder. Every file the run
-// writes into the install, and every folder it creates, goes through a journal before it is made:
-// a file that was there before is moved aside rather than overwritten, so that a failure or a
-// cancel at any step leaves the folder exactly as it was, a working install included.
+// The install: two discs and a title update become a runnable install folder. The run is the
+// folder's only writer while it lasts, and every file it writes into the install, and every folder
+// it creates, goes through a journal on disk before it is made: a file that was there before is
+// moved aside rather than overwritten, so that a failure, a cancel or a kill at any step leaves
+// the folder exactly as it was, a working install included.
 #include "ops/install.h"
 
 #include <array>
@@ -10,15 +11,18 @@
 #include <vector>
 
 #include "core/events.h"
+#include "core/test_park.h"
 #include "ops/content_header.h"
+#include "ops/folder_writer.h"
 #include "ops/game_image.h"
 #include "ops/image_digest.h"
 #include "ops/program_install.h"
+#include "ops/run_folder.h"
 #include "platform/files.h"
+#include "platform/key_store.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/resources.h"
-#include "platform/temp_dir.h"
 #include "platform/text.h"
 #include "sources/copy_engine.h"
 #include "sources/disc.h"
@@ -73,14 +77,18 @@ struct PlanItem {
 
 class InstallRun {
  public:
-  explicit InstallRun(const InstallArgs& args)
-      : args_(args), gameDir_(args.installDir + NativePath(L"/game")) {}
+  InstallRun(const InstallArgs& args, FolderWriter* heldWriter)
+      : args_(args),
+        gameDir_(args.installDir + NativePath(L"/game")),
+        writer_(heldWriter != nullptr ? *heldWriter : ownWriter_),
+        holdsWriter_(heldWriter != nullptr) {}
   ~InstallRun() { titleUpdate_.Close(); }
 
   bool Run();
 
  private:
-  bool PrepareInstallFolder();
+  bool TakeInstallFolder();
+  bool CheckInstallRecord();
   bool OpenDiscs();
   bool CheckDiscs();
   void PlanCopy();
@@ -96,6 +104,12 @@ class InstallRun {
   bool Succeed();
 
   bool InstallFail(const std::string& message);
+  // Undoes the run; false, with the originals that wait in the journal folder, when the folder is
+  // not as before.
+  bool UndoRun(std::vector<std::string>& stranded);
+  // Lets the install folder go before the run's end is announced: whoever acts on that end may
+  // take the folder at once.
+  void LetFolderGo();
   void ReportCopyProgress() const;
   // Enters a file the run is about to write; false (the run has failed) when the file that stands
   // there cannot be moved aside.
@@ -103,6 +117,10 @@ class InstallRun {
 
   const InstallArgs& args_;
   const std::wstring gameDir_;
+  FolderWriter ownWriter_;
+  FolderWriter& writer_;
+  const bool holdsWriter_;
+  RunFolder runFolder_;
   Disc disc1_, disc2_;
   // The discs in their roles: discA_ is disc 1 (its files win), discB_ carries the HD pack.
   Disc* discA_ = &disc1_;
@@ -125,24 +143,39 @@ class InstallRun {
 bool InstallRun::Run() {
   // A drive root or nothing at all: never install straight into the top of a volume.
   if (args_.installDir.size() <= 3) return InstallFail("Choose an install folder.");
-  if (!PrepareInstallFolder()) return false;
+  if (!CheckInstallRecord() || !TakeInstallFolder()) return false;
   if (!OpenDiscs() || !CheckDiscs()) return false;
   PlanCopy();
   if (!CheckFreeSpace()) return false;
-  EnsureDirectory(gameDir_, journal_.createdDirs());
+  journal_.EnsureFolder(gameDir_);
   if (!OpenTitleUpdate() || !UnpackTitleUpdate() || !BuildImage()) return false;
   if (!CopyGameFiles() || !WriteMergedLayout() || !UnpackHdPack()) return false;
   titleUpdateJournal_.Undo();
+  runFolder_.Remove();
   if (!InstallProgram()) return false;
   return Succeed();
 }
 
-// A folder that cannot hold the install must say so at once, in its own words, and not only after
-// the discs were read, when every write fails and the image build takes the blame.
-bool InstallRun::PrepareInstallFolder() {
-  std::string reason;
-  if (platform::PrepareWritableFolder(args_.installDir, journal_.createdDirs(), reason)) return true;
-  return InstallFail("Cannot install into " + PathForDisplay(args_.installDir) + ": " + reason + ".");
+// The key store remembers where the game is; a folder whose name it cannot hold would install
+// and then be lost to the launcher, so it is refused before anything is written.
+bool InstallRun::CheckInstallRecord() {
+  if (DataFolderMode || platform::KeyStoreCanHold(args_.installDir)) return true;
+  return InstallFail("Cannot install into " + PathForDisplay(args_.installDir) +
+                     ": the launcher could not remember a folder of this name; choose another.");
+}
+
+// The folder becomes this run's alone, and a folder that cannot hold the install says so at once,
+// in its own words, and not only after the discs were read, when every write fails and the image
+// build takes the blame.
+bool InstallRun::TakeInstallFolder() {
+  std::string error;
+  if (!holdsWriter_ && !writer_.Acquire(args_.installDir, "install into", error))
+    return InstallFail(error);
+  if (!journal_.Start(args_.installDir, "install", writer_.madeFolder(), error))
+    return InstallFail("Cannot install into " + PathForDisplay(args_.installDir) + ": " + error +
+                       ".");
+  ParkIfAsked("journal-started");
+  return true;
 }
 
 bool InstallRun::OpenDiscs() {
@@ -225,12 +258,13 @@ bool InstallRun::OpenTitleUpdate() {
 }
 
 bool InstallRun::UnpackTitleUpdate() {
-  const std::wstring temp = platform::TempDir();
   std::string error = "no private temporary folder";
-  if (!temp.empty()) {
-    titleUpdateDir_ = temp + kTitleUpdateFolder;
-    EnsureDirectory(titleUpdateDir_, nullptr);
-    if (ExtractPackage(titleUpdate_, titleUpdateDir_, titleUpdateJournal_, error)) return true;
+  if (runFolder_.Make()) {
+    titleUpdateDir_ = runFolder_.path() + kTitleUpdateFolder;
+    if (platform::CreateDir(titleUpdateDir_) == platform::DirCreate::Created &&
+        titleUpdateJournal_.Start(titleUpdateDir_, "unpack", false, error) &&
+        ExtractPackage(titleUpdate_, titleUpdateDir_, titleUpdateJournal_, error))
+      return true;
   }
   return InstallFail("The title update could not be unpacked: " + error);
 }
@@ -240,12 +274,13 @@ bool InstallRun::BuildImage() {
   for (const wchar_t* name : {L"/default.img", L"/default.xexhdr", L"/default.xex"})
     if (!Record(gameDir_ + NativePath(name))) return false;
   std::string error;
-  if (!BuildGameImage(*discA_, *discB_, titleUpdateDir_, gameDir_, error)) {
+  if (!BuildGameImage(*discA_, *discB_, titleUpdateDir_, gameDir_, runFolder_.path(), error)) {
     // The executable's copy out of the disc stops at a cancel like every disc copy; the user then
     // asked to stop, and no image was found wanting.
     return InstallFail(CancelRequested ? "Installation cancelled." : error);
   }
   EmitProgress(kImageBuiltPct);
+  ParkIfAsked("image-built");
   return true;
 }
 
@@ -272,15 +307,16 @@ bool InstallRun::CopyGameFiles() {
     const std::wstring dest = gameDir_ + platform::kSep + entry.path;
     std::wstring folder = platform::ParentPath(dest);
     if (folder != folderReady) {
-      EnsureDirectory(folder, journal_.createdDirs());
+      journal_.EnsureFolder(folder);
       folderReady = std::move(folder);
     }
     if (!Record(dest)) return false;
-    if (!item.disc->CopyTo(entry, dest, doneBytes_, progress)) {
+    std::string failure;
+    if (!item.disc->CopyTo(entry, dest, doneBytes_, progress, &failure)) {
       if (CancelRequested) return InstallFail("Installation cancelled.");
-      return InstallFail("Copying " + PathForDisplay(entry.path) +
-                         " failed (disc read or disk full).");
+      return InstallFail("Copying " + PathForDisplay(entry.path) + " failed (" + failure + ").");
     }
+    ParkIfAsked("copied");
     if (++copiedFiles_ % kCopiedLogEvery == 0)
       EmitLog("Copied " + std::to_string(copiedFiles_) + " of " + std::to_string(plan_.size()) +
                   " files",
@@ -302,9 +338,13 @@ bool InstallRun::WriteMergedLayout() {
   platform::File file;
   // The game cannot find its files without the table: a short write is a failed install, not a
   // quietly broken one.
+  platform::ClearLastError();
   const bool written = file.Create(path) && file.Write(merged.data(), merged.size());
-  if (!file.Close() || !written) {
-    return InstallFail("Copying _dvd.layout failed (disc read or disk full).");
+  std::string reason = written ? std::string() : platform::LastErrorReason();
+  if (!file.Close() && written) reason = platform::LastErrorReason();
+  if (!written || !reason.empty()) {
+    return InstallFail("Copying _dvd.layout failed (cannot write it" +
+                       (reason.empty() ? std::string() : ": " + reason) + ").");
   }
   EmitLog("Copied " + std::to_string(plan_.size()) + " files; file tables merged.", "success");
   return true;
@@ -333,10 +373,11 @@ bool InstallRun::UnpackHdPackage(const Entry& entry) {
             package.titleId == kGameTitleId && package.contentType == kHdPackContentType;
   if (!ok && error.empty()) error = "not the HD Texture Pack";
   if (ok) {
-    EnsureDirectory(pkgDir, journal_.createdDirs());
+    journal_.EnsureFolder(pkgDir);
     const std::wstring header = pkgDir + L".header";
-    ok = journal_.BeforeWrite(header);
-    if (!ok) error = "cannot replace " + PathForDisplay(header);
+    std::string reason;
+    ok = journal_.BeforeWrite(header, reason);
+    if (!ok) error = "cannot replace " + PathForDisplay(header) + ": " + reason;
     ok = ok && WriteContentHeader(package.contentType, package.displayName, pkgDir, WideToUtf8(name));
     if (!ok && error.empty()) error = "cannot write " + PathForDisplay(header);
     ok = ok && ExtractPackage(package, pkgDir, journal_, error);
@@ -344,6 +385,7 @@ bool InstallRun::UnpackHdPackage(const Entry& entry) {
   package.Close();
   if (!ok) return InstallFail("Unpacking the HD Texture Pack failed: " + error);
   EmitLog("HD Texture Pack unpacked.", "success");
+  ParkIfAsked("hd-package-unpacked");
   return true;
 }
 
@@ -352,39 +394,56 @@ bool InstallRun::InstallProgram() {
   const std::wstring game = args_.installDir + NativePath(kGameExecutable);
   if (!Record(game)) return false;
   if (!WritePayload(platform::kResourceGamePayload, game)) return InstallFail("Cannot write vantrel.exe.");
-  if (DataFolderMode) return true;
+  ParkIfAsked("program-written");
   // From here on nothing fails the install: the game is complete and can run without these.
-  const std::wstring launcher = args_.installDir + NativePath(kLauncherCopy);
-  // The launcher that runs from this very install stays where it is: CopySelf leaves it alone.
-  if (!platform::IsSameFile(platform::ProgramPath(), launcher)) journal_.BeforeWrite(launcher);
-  CopySelf(args_.installDir);
-  CreateInstallShortcuts(args_.installDir, args_.desktopShortcut, args_.startMenuShortcut);
+  if (!DataFolderMode) {
+    CopySelfInto(args_.installDir, journal_);
+    CreateInstallShortcuts(args_.installDir, args_.desktopShortcut, args_.startMenuShortcut);
+  }
+  WriteVersionFile(args_.installDir, journal_);
   return true;
 }
 
 bool InstallRun::Succeed() {
-  journal_.Keep();
-  WriteVersionRecord(args_.installDir);
+  std::string error;
+  if (!journal_.Keep(error))
+    return InstallFail("Cannot install into " + PathForDisplay(args_.installDir) + ": " + error +
+                       ".");
+  RememberInstall(args_.installDir);
+  LetFolderGo();
   EmitProgress(100.0);
   EmitStatus("Installed", "success");
   return EmitDone("install", true, "Installed to " + PathForDisplay(args_.installDir) + ".");
 }
 
 bool InstallRun::Record(const std::wstring& file) {
-  return journal_.BeforeWrite(file) ||
-         InstallFail("Cannot replace " + PathForDisplay(file) +
-                     ": the file there could not be moved aside.");
+  std::string reason;
+  return journal_.BeforeWrite(file, reason) ||
+         InstallFail("Cannot replace " + PathForDisplay(file) + ": " + reason + ".");
+}
+
+bool InstallRun::UndoRun(std::vector<std::string>& stranded) {
+  // Half a title update must not linger where the next run looks for its patch.
+  titleUpdateJournal_.Undo();
+  runFolder_.Remove();
+  return journal_.Undo(&stranded);
+}
+
+void InstallRun::LetFolderGo() {
+  if (!holdsWriter_) writer_.Release();
 }
 
 bool InstallRun::InstallFail(const std::string& message) {
   // A step stopped by the user's cancel fails in its own words ("... failed: cancelled"); the
   // user asked to stop, and that is what they are told, once, with the bar back at the start.
   const bool cancelled = CancelRequested.load();
-  EmitStatus(cancelled ? "Install cancelled" : "Install failed", "warn");
+  std::vector<std::string> stranded;
+  const bool restored = UndoRun(stranded);
+  const std::string status = cancelled ? "Install cancelled" : "Install failed";
+  EmitStatus(restored ? status : status + ": the folder is not as before", "warn");
   if (!cancelled) EmitLog(message, "warn");
-  // Half a title update must not linger where the next run looks for its patch.
-  titleUpdateJournal_.Undo();
-  journal_.Undo();
+  if (!restored) ReportStranded(args_.installDir, stranded);
+  LetFolderGo();
   if (!cancelled) return EmitDone("install", false, message);
   ResetProgress();
   EmitProgress(0.0);
@@ -393,9 +452,9 @@ bool InstallRun::InstallFail(const std::string& message) {
 
 }  // namespace
 
-bool Install(const InstallArgs& args) {
+bool Install(const InstallArgs& args, FolderWriter* heldWriter) {
   ResetProgress();
-  return InstallRun(args).Run();
+  return InstallRun(args, heldWriter).Run();
 }
 
 }  // namespace core

@@ -17,6 +17,7 @@
 #include "platform/sha256.h"
 #include "platform/shell_link.h"
 #include "platform/text.h"
+#include "sources/write_journal.h"
 
 namespace core {
 namespace {
@@ -82,6 +83,16 @@ bool CopySelf(const std::wstring& installDir) {
   return CopyProgramFile(program, installDir, kCopyAttempts, kCopyDelayMs);
 }
 
+bool CopySelfInto(const std::wstring& installDir, WriteJournal& journal) {
+  const std::wstring target = installDir + NativePath(L"/launcher.exe");
+  // The launcher that runs from this very install stays where it is: CopySelf leaves it alone.
+  if (platform::IsSameFile(platform::ProgramPath(), target)) return true;
+  if (!journal.BeforeWrite(target)) return false;
+  if (CopySelf(installDir)) return true;
+  journal.Revert(target);
+  return false;
+}
+
 bool CopyProgramFile(const std::wstring& programPath, const std::wstring& installDir, int attempts,
                      int delayMs) {
   const std::wstring target = installDir + NativePath(L"/launcher.exe");
@@ -124,9 +135,27 @@ void CreateInstallShortcuts(const std::wstring& installDir, bool desktop, bool s
   if (startMenu) make(platform::KnownFolderId::Programs);
 }
 
+namespace {
+
+std::string VersionText() { return std::string(kBuildVersion) + "\n"; }
+
+}  // namespace
+
 void WriteVersionRecord(const std::wstring& installDir) {
-  platform::WriteFileAtomic(installDir + NativePath(L"/version.txt"),
-                            std::string(kBuildVersion) + "\n");
+  platform::WriteFileAtomic(installDir + NativePath(L"/version.txt"), VersionText());
+  RememberInstall(installDir);
+}
+
+bool WriteVersionFile(const std::wstring& installDir, WriteJournal& journal) {
+  const std::wstring path = installDir + NativePath(L"/version.txt");
+  if (!journal.BeforeWrite(path)) return false;
+  const std::string text = VersionText();
+  platform::File file;
+  const bool written = file.Create(path) && file.Write(text.data(), text.size());
+  return file.Close() && written;
+}
+
+void RememberInstall(const std::wstring& installDir) {
   if (DataFolderMode) return;
   platform::KeyStoreWrite(kRegistryKey, kRegistryInstallLocation, installDir);
   platform::KeyStoreWrite(kRegistryKey, kRegistryVersion, kBuildVersionWide);

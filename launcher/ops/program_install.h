@@ -8,6 +8,8 @@
 
 namespace core {
 
+class WriteJournal;
+
 // The shortcut's stem and tool tip; the file name adds the system's link extension.
 inline constexpr const wchar_t* kShortcutStem = L"Halcrest Vantrel (Recomp)";
 inline constexpr const char* kShortcutDescription = "Halcrest: Vantrel (Vantrel Recomp)";
@@ -25,6 +27,9 @@ bool WritePayloadBuffer(std::span<const uint8_t> payload, std::span<const uint8_
 // Copies the running program to installDir + "/launcher.exe"; true at once when the program is
 // that file. A failed copy is tried again every 250 ms, 60 times in all.
 bool CopySelf(const std::wstring& installDir);
+// CopySelf inside a run's journal: the launcher that stands there is kept aside, and comes back
+// when the copy fails, so that a failed copy never costs the install its launcher.
+bool CopySelfInto(const std::wstring& installDir, WriteJournal& journal);
 // CopySelf for a given program file, with the retry schedule given.
 bool CopyProgramFile(const std::wstring& programPath, const std::wstring& installDir, int attempts,
                      int delayMs);
@@ -41,5 +46,9 @@ void CreateInstallShortcuts(const std::wstring& installDir, bool desktop, bool s
 // Writes installDir + "/version.txt" and, unless DataFolderMode, the key-store values that
 // remember the install. Failures are silent.
 void WriteVersionRecord(const std::wstring& installDir);
+// The two halves of it for a run with a journal: the file inside the run (true when it was
+// written), the key store once the run has been kept.
+bool WriteVersionFile(const std::wstring& installDir, WriteJournal& journal);
+void RememberInstall(const std::wstring& installDir);
 
 }  // namespace core

@@ -1,6 +1,6 @@
 // Puts this build's game executable into an existing install and keeps its game data. Nothing is
-// changed until every check has passed, and the executable is swapped in with one rename, so a
-// failed update leaves the install exactly as it was.
+// changed until every check has passed; then every file the update replaces goes through the
+// install's journal, so that a failed, cancelled or killed update leaves the install as it was.
 #include "ops/update_in_place.h"
 
 #include <chrono>
@@ -9,12 +9,15 @@
 #include "core/events.h"
 #include "core/install_args.h"
 #include "core/locations.h"
+#include "core/test_park.h"
+#include "ops/folder_writer.h"
 #include "ops/image_digest.h"
 #include "ops/program_install.h"
 #include "platform/files.h"
 #include "platform/resources.h"
 #include "platform/text.h"
 #include "sources/copy_engine.h"
+#include "sources/write_journal.h"
 
 namespace core {
 namespace {
@@ -26,12 +29,6 @@ constexpr int kGameClosedChecks = 61;
 constexpr auto kGameClosedInterval = std::chrono::milliseconds(250);
 
 constexpr const char* kUpdateCancelled = "Update cancelled.";
-
-bool UpdateFail(const std::string& message) {
-  EmitStatus("Update failed", "warn");
-  EmitLog(message, "warn");
-  return EmitDone("update", false, message);
-}
 
 enum class GameWait { Closed, StillRunning, Cancelled };
 
@@ -45,24 +42,57 @@ GameWait WaitForGameClosed(const std::wstring& exe) {
   }
 }
 
-}  // namespace
+class UpdateRun {
+ public:
+  UpdateRun(const std::wstring& dir, FolderWriter* heldWriter)
+      : dir_(dir),
+        exe_(dir + NativePath(L"/vantrel.exe")),
+        writer_(heldWriter != nullptr ? *heldWriter : ownWriter_),
+        holdsWriter_(heldWriter != nullptr) {}
+
+  bool Run();
+
+ private:
+  bool CheckInstall();
+  bool ReplaceGameExecutable();
+  bool Succeed();
+  bool UpdateFail(const std::string& message);
+
+  const std::wstring dir_;
+  const std::wstring exe_;
+  FolderWriter ownWriter_;
+  FolderWriter& writer_;
+  const bool holdsWriter_;
+  WriteJournal journal_;
+};
 
 // A cancel (the window closing, or an interrupt of the command line) is heeded until the new
 // executable is swapped in; nothing in the install has changed before that.
-bool UpdateInPlace(const std::wstring& dir) {
-  ResetProgress();
-  if (!IsInstalled(dir)) return UpdateFail("No installed game in " + PathForDisplay(dir) + ".");
+bool UpdateRun::Run() {
+  std::string error;
+  if (!holdsWriter_ && !writer_.Acquire(dir_, "update", error)) return UpdateFail(error);
+  if (!IsInstalled(dir_)) return UpdateFail("No installed game in " + PathForDisplay(dir_) + ".");
   EmitStatus(std::string("Updating to ") + kBuildVersion, "info");
-  const std::wstring exe = dir + NativePath(L"/vantrel.exe");
-  const std::wstring newExe = exe + L".new";
-  switch (WaitForGameClosed(exe)) {
+  if (!CheckInstall()) return false;
+  if (!journal_.Start(dir_, "update", false, error))
+    return UpdateFail("Cannot update " + PathForDisplay(dir_) + ": " + error + ".");
+  if (!ReplaceGameExecutable()) return false;
+  ParkIfAsked("game-replaced");
+  if (!DataFolderMode && !CopySelfInto(dir_, journal_))
+    EmitLog("launcher.exe could not be replaced (still open?): it updates next time.", "warn");
+  WriteVersionFile(dir_, journal_);
+  return Succeed();
+}
+
+bool UpdateRun::CheckInstall() {
+  switch (WaitForGameClosed(exe_)) {
     case GameWait::Closed: break;
     case GameWait::StillRunning: return UpdateFail("The game is still running. Close it and try again.");
     case GameWait::Cancelled: return UpdateFail(kUpdateCancelled);
   }
   EmitProgress(20.0);
   std::string digest;
-  const HashOutcome hashed = HashFile(dir + NativePath(L"/game/default.img"), digest, &CancelRequested);
+  const HashOutcome hashed = HashFile(dir_ + NativePath(L"/game/default.img"), digest, &CancelRequested);
   if (CancelRequested) return UpdateFail(kUpdateCancelled);
   if (hashed == HashOutcome::ReadFailed)
     return UpdateFail("The installed game image could not be read (disk error): nothing was changed.");
@@ -70,23 +100,56 @@ bool UpdateInPlace(const std::wstring& dir) {
     return UpdateFail(
         "The installed game image does not match this version: install again from the discs.");
   EmitProgress(60.0);
-  if (!WritePayload(platform::kResourceGamePayload, newExe)) return UpdateFail("Cannot write the new vantrel.exe.");
-  if (CancelRequested) {
-    platform::RemoveFile(newExe);
-    return UpdateFail(kUpdateCancelled);
+  return true;
+}
+
+// The new executable is written beside the old one and swapped in with one rename; the old one
+// waits in the journal until the update is kept.
+bool UpdateRun::ReplaceGameExecutable() {
+  const std::wstring newExe = exe_ + L".new";
+  std::string reason;
+  if (!journal_.BeforeWrite(newExe, reason) || !WritePayload(platform::kResourceGamePayload, newExe))
+    return UpdateFail("Cannot write the new vantrel.exe.");
+  if (CancelRequested) return UpdateFail(kUpdateCancelled);
+  if (!journal_.BeforeWrite(exe_, reason))
+    return UpdateFail("Cannot replace vantrel.exe (" + reason + ").");
+  platform::ClearLastError();
+  if (!platform::MoveReplace(newExe, exe_)) {
+    reason = platform::LastErrorReason();
+    return UpdateFail("Cannot replace vantrel.exe (" +
+                      (reason.empty() ? std::string("is the game running?") : reason) + ").");
   }
-  if (!platform::MoveReplace(newExe, exe)) {
-    platform::RemoveFile(newExe);
-    return UpdateFail("Cannot replace vantrel.exe (is the game running?).");
-  }
-  if (!DataFolderMode && !CopySelf(dir))
-    EmitLog("launcher.exe could not be replaced (still open?): it updates next time.", "warn");
-  WriteVersionRecord(dir);
+  return true;
+}
+
+bool UpdateRun::Succeed() {
+  std::string error;
+  if (!journal_.Keep(error))
+    return UpdateFail("Cannot update " + PathForDisplay(dir_) + ": " + error + ".");
+  RememberInstall(dir_);
+  if (!holdsWriter_) writer_.Release();
   EmitProgress(100.0);
   EmitStatus("Updated", "success");
   return EmitDone("update", true,
                   std::string("Updated to version ") + kBuildVersion +
                       ". Game data, settings and saves were kept.");
+}
+
+bool UpdateRun::UpdateFail(const std::string& message) {
+  std::vector<std::string> stranded;
+  const bool restored = journal_.Undo(&stranded);
+  EmitStatus(restored ? "Update failed" : "Update failed: the folder is not as before", "warn");
+  EmitLog(message, "warn");
+  if (!restored) ReportStranded(dir_, stranded);
+  if (!holdsWriter_) writer_.Release();
+  return EmitDone("update", false, message);
+}
+
+}  // namespace
+
+bool UpdateInPlace(const std::wstring& dir, FolderWriter* heldWriter) {
+  ResetProgress();
+  return UpdateRun(dir, heldWriter).Run();
 }
 
 }  // namespace core

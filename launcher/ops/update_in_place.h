@@ -5,7 +5,10 @@
 
 namespace core {
 
-// Ends with one "done" event (op "update").
-bool UpdateInPlace(const std::wstring& dir);
+class FolderWriter;
+
+// Ends with one "done" event (op "update"). The run holds the folder's writer lock throughout:
+// heldWriter, when the caller already holds it on dir, else its own.
+bool UpdateInPlace(const std::wstring& dir, FolderWriter* heldWriter = nullptr);
 
 }  // namespace core

@@ -2,6 +2,7 @@
 
 #include "core/events.h"
 #include "core/locations.h"
+#include "ops/folder_writer.h"
 #include "ops/image_digest.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -30,6 +31,8 @@ bool ReportUnreadableImage() {
 bool VerifyInstall(const std::wstring& dir) {
   ResetProgress();
   EmitStatus("Verifying the install", "info");
+  // What a killed run left is rolled back first, so that the check sees an install, not a mixture.
+  if (!RecoverIfIdle(dir)) EmitLog(WriterAtWorkText(dir), "warn");
   if (!IsInstalled(dir))
     return EmitDone("verify", false, "No installed game in " + PathForDisplay(dir) + ".");
   EmitProgress(10.0);

@@ -9,6 +9,12 @@
 
 namespace platform {
 
+// The system's reason, in lower case, for the last call of this thread that failed ("no space left
+// on device", "file name too long"). Read it right after the failing call, before any other.
+// Empty when no call has failed since ClearLastError: a file that simply ended early, say.
+std::string LastErrorReason();
+void ClearLastError();
+
 // True when something exists at path and its attributes can be read (a folder counts).
 bool PathExists(const std::wstring& path);
 bool IsDirectory(const std::wstring& path);

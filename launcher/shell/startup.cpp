@@ -9,6 +9,7 @@
 #include "core/events.h"
 #include "core/locations.h"
 #include "core/workers.h"
+#include "ops/folder_writer.h"
 #include "ops/launch.h"
 #include "ops/update_in_place.h"
 #include "platform/text.h"
@@ -26,6 +27,9 @@ namespace ui {
 namespace {
 
 void FindInstall() {
+  // A run that was killed in the install's folder is rolled back before the folder is looked at,
+  // so that the launcher never takes half an install for the install.
+  for (const std::wstring& candidate : core::InstallDirCandidates()) core::RecoverIfIdle(candidate);
   State.install_dir = core::FindInstallDir();
   const std::wstring shown =
       State.install_dir.empty() ? core::DefaultInstallDir() : State.install_dir;

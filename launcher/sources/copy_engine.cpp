@@ -7,7 +7,6 @@
 #include "core/events.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/temp_dir.h"
 #include "platform/text.h"
 #include "sources/disc.h"
 
@@ -20,7 +19,6 @@ namespace {
 constexpr size_t kChunkSize = 0x400000;  // 4 MiB
 constexpr size_t kChunkAlignment = 32;
 constexpr uint64_t kSectorSize = 2048;
-constexpr wchar_t kReadAllFileName[] = L"vnr_read.tmp";
 
 // The memory of one chunk buffer: zeroed, 32-byte aligned, freed with its holder.
 class ChunkMemory {
@@ -84,13 +82,22 @@ bool Disc::ForEachChunk(const Entry& entry, uint64_t& counter, const CopyProgres
 }
 
 bool Disc::CopyTo(const Entry& entry, const std::wstring& destination, uint64_t& counter,
-                  const CopyProgressFn& progress) const {
+                  const CopyProgressFn& progress, std::string* failure) const {
+  const auto fail = [&](const char* what, const char* whenNoReason) {
+    if (failure != nullptr) {
+      const std::string reason = platform::LastErrorReason();
+      *failure = reason.empty() ? whenNoReason : what + reason;
+    }
+    return false;
+  };
   platform::File out;
-  if (!out.Create(destination)) return false;
+  platform::ClearLastError();
+  if (!out.Create(destination)) return fail("cannot create it: ", "cannot create it");
   bool ok = ForEachChunk(entry, counter, progress,
                          [&out](const platform::File& source, uint64_t position, size_t n,
                                 uint8_t* chunk) { return source.CopyRangeTo(position, n, out, chunk); });
-  ok = out.Close() && ok;
+  if (!ok) fail("cannot copy it: ", "the disc ends before it does");
+  if (!out.Close() && ok) ok = fail("cannot write it: ", "cannot write it");
   if (!ok) platform::RemoveFile(destination);
   return ok;
 }
@@ -108,20 +115,18 @@ Disc::EntryPlace Disc::PlaceOf(const Entry& entry) const {
 }
 
 bool Disc::ReadAll(const Entry& entry, std::string& bytes) const {
-  // Without a private temporary folder the file would land in the working folder instead.
-  const std::wstring folder = platform::TempDir();
-  if (folder.empty()) return false;
-  const std::wstring temporary = folder + kReadAllFileName;
+  // Read straight out of the source: a file in the temporary folder would be one that two runs
+  // at once share.
+  if (entry.size > bytes.max_size()) return false;
+  bytes.assign(static_cast<size_t>(entry.size), '\0');
   uint64_t counter = 0;
-  if (!CopyTo(entry, temporary, counter, [] {})) return false;
-
-  bytes.assign(entry.size, '\0');
-  platform::File in;
-  const bool ok = in.OpenRead(temporary) &&
-                  (bytes.empty() || in.ReadExactAt(0, bytes.data(), bytes.size()));
-  in.Close();
-  platform::RemoveFile(temporary);
-  return ok;
+  size_t filled = 0;
+  return ForEachChunk(entry, counter, [] {},
+                      [&](const platform::File& source, uint64_t position, size_t n, uint8_t*) {
+                        const bool read = source.ReadExactAt(position, bytes.data() + filled, n);
+                        filled += n;
+                        return read;
+                      });
 }
 
 bool ExtractPackage(const StfsPackage& package, const std::wstring& folder, WriteJournal& journal,
@@ -137,23 +142,28 @@ bool ExtractPackage(const StfsPackage& package, const std::wstring& folder, Writ
     const std::wstring target =
         folder + platform::kSep + platform::Utf8ToWideReplacing(file.path);
     if (file.isDirectory) {
-      EnsureDirectory(target, journal.createdDirs());
+      journal.EnsureFolder(target);
       continue;
     }
     // The whole chain is followed before the target is touched: a broken one leaves nothing.
     if (!package.FileExtents(file, extents, error)) return false;
-    EnsureDirectory(platform::ParentPath(target), journal.createdDirs());
-    if (!journal.BeforeWrite(target)) {
-      error = "cannot replace " + PathForDisplay(target);
+    journal.EnsureFolder(platform::ParentPath(target));
+    std::string reason;
+    if (!journal.BeforeWrite(target, reason)) {
+      error = "cannot replace " + PathForDisplay(target) + ": " + reason;
       return false;
     }
     // The bytes go from the package to the target inside the system, never through this
     // process's memory.
     platform::File out;
+    platform::ClearLastError();
     const bool copied = chunk != nullptr && out.Create(target) &&
                         package.CopyExtents(extents, out, chunk, kChunkSize);
-    if (!out.Close() || !copied) {
-      error = "cannot write " + PathForDisplay(target);
+    if (!copied) reason = platform::LastErrorReason();
+    const bool closed = out.Close();
+    if (copied && !closed) reason = platform::LastErrorReason();
+    if (!copied || !closed) {
+      error = "cannot write " + PathForDisplay(target) + (reason.empty() ? "" : ": " + reason);
       return false;
     }
   }

@@ -51,9 +51,10 @@ class Disc {
 
   // Copies one entry into a new file at destination in 4 MiB chunks, advancing counter and calling
   // progress after every chunk; stops between chunks when a cancel is requested. On any failure
-  // the destination is deleted.
+  // the destination is deleted, and failure (when given) says what failed in a few lower-case
+  // words with the system's reason ("cannot create it: file name too long").
   bool CopyTo(const Entry& entry, const std::wstring& destination, uint64_t& counter,
-              const CopyProgressFn& progress) const;
+              const CopyProgressFn& progress, std::string* failure = nullptr) const;
   // The entry's bytes, whole.
   bool ReadAll(const Entry& entry, std::string& bytes) const;
   // Reads the entry's bytes through without keeping them, chunk by chunk like CopyTo (the same

@@ -262,7 +262,7 @@ bool StfsPackage::FileExtents(const StfsFile& file, std::vector<StfsExtent>& ext
   // Each block of a chain lies inside the package, so a file larger than the package can only
   // come from a chain that runs in circles; refusing it up front keeps such a table from filling
   // memory and disk with repeats.
-  if (file.size > fileLength_) return fail("block chain ends before the file does: ");
+  if (file.size > fileLength_) return fail("block chain shorter than the file: ");
   const uint64_t blocksNeeded = (file.size + kBlockSize - 1) / kBlockSize;
 
   ChainLinks links(Reader());
@@ -284,7 +284,7 @@ bool StfsPackage::FileExtents(const StfsFile& file, std::vector<StfsExtent>& ext
     }
     // Whole blocks must lie in the package, also the last one, which the file may not fill.
     if (block == kEndOfChain || BlockDataOffset(block) + run * kBlockSize > fileLength_)
-      return fail("block chain ends before the file does: ");
+      return fail("block chain shorter than the file: ");
     const uint64_t size = std::min(remaining, run * kBlockSize);
     extents.push_back({BlockDataOffset(block), size});
     remaining -= size;
@@ -305,7 +305,7 @@ bool StfsPackage::ReadFile(const StfsFile& file, std::vector<uint8_t>& bytes,
     const platform::ReadStatus status = Read(extent.offset, out, extent.size);
     if (status != platform::ReadStatus::Ok) {
       error = (status == platform::ReadStatus::Failed ? "cannot read "
-                                                      : "block chain ends before the file does: ") +
+                                                      : "block chain shorter than the file: ") +
               EscapeControls(file.path);
       bytes.clear();
       return false;

@@ -10,7 +10,7 @@
 
 #include "core/events.h"
 #include "ops/image_digest.h"
-#include "platform/temp_dir.h"
+#include "platform/text.h"
 #include "support/temp_folder.h"
 #include "testdata/game_executable.h"
 
@@ -34,6 +34,7 @@ struct Build {
     fs::create_directories(root.path() / "game");
     fs::create_directories(root.path() / "disc1");
     fs::create_directories(root.path() / "disc2");
+    fs::create_directories(root.path() / "run");
     g_events.clear();
     EventSink = Capture;
   }
@@ -50,14 +51,18 @@ struct Build {
     return discA.Open(root / "disc1", openError) && discB.Open(root / "disc2", openError);
   }
   bool Run(std::string_view expected = ExpectedImageDigest) {
-    return BuildGameImageExpecting(expected, discA, discB, root / "tu", root / "game", error);
+    return BuildGameImageExpecting(expected, discA, discB, root / "tu", root / "game", toolFolder,
+                                   error);
   }
   std::string Log() const {
     for (const auto& line : g_events)
       if (line.find("\"ev\":\"log\"") != std::string::npos) return JsonGetString(line, "text");
     return {};
   }
-  bool ToolLeftBehind() const { return fs::exists(platform::TempDir() + L"vnr_xex_dump.exe"); }
+  bool ToolLeftBehind() const { return fs::exists(toolFolder + L"vnr_xex_dump.exe"); }
+
+  // The run's own folder for the tool, with its trailing separator.
+  std::wstring toolFolder = (root.path() / "run").wstring() + platform::kSep;
 };
 
 // A patch that applies cleanly to the demo executable but builds another image.
@@ -145,9 +150,9 @@ TEST(GameImage, UnwritableTemporaryFolderFailsBeforeAnyAttempt) {
   build.Executable("disc1", testdata::DemoExecutable());
   build.Patch("disc001", testdata::DemoPatch());
   ASSERT_TRUE(build.Open());
-  // The temporary folder is a plain file: nothing can be written there.
+  // The tool's folder is a plain file: nothing can be written there.
   test::WriteText(build.root.path() / "not-a-folder", "");
-  test::ScopedEnv tmp({{"TMPDIR", (build.root.path() / "not-a-folder").string()}});
+  build.toolFolder = (build.root.path() / "not-a-folder").wstring() + platform::kSep;
   EXPECT_FALSE(build.Run());
   EXPECT_EQ(build.error, kImageToolWriteFailed);
   EXPECT_FALSE(fs::exists(build.root.path() / "game/default.xex"));

@@ -54,11 +54,10 @@ class InstallTest : public ::testing::Test {
     return args;
   }
 
+  // What runs left in the temporary folder: the title update unpacked, the image tool, their
+  // run folders.
   static std::map<std::string, int64_t> TitleUpdateFiles() {
-    std::map<std::string, int64_t> files;
-    for (const auto& [name, size] : test::TreeOf(fs::path(platform::TempDir()) / "VantrelRecomp-install"))
-      if (size >= 0) files[name] = size;
-    return files;
+    return test::TreeOf(fs::path(platform::TempDir()));
   }
 };
 
@@ -395,15 +394,18 @@ TEST_F(InstallTest, AReinstallThatFailsAtAnyStepLeavesTheWorkingInstallAsItWas) 
       {"cancel before the HD pack", status("Unpacking the HD Texture Pack"), false,
        "Installation cancelled."},
       {"cancel while the HD pack is unpacked", progressPast(95.0), false, "Installation cancelled."},
+      // A full disk refuses the journal's next record first: the step fails before it writes.
       {"disk full while the title update is unpacked", status("Checking the title update"), true,
-       "The title update could not be unpacked: cannot write "},
+       "The title update could not be unpacked: file too large"},
       {"disk full while the image is built", status("Building the game image"), true,
-       "Cannot write the image tool to the temporary folder."},
-      {"disk full during the copy", status("Copying the game files"), true, "Copying "},
+       "Cannot replace " + (dir_ / "game/default.img").string() +
+           ": cannot write the journal: file too large."},
+      {"disk full during the copy", status("Copying the game files"), true, "Cannot replace "},
       {"disk full while the HD pack is unpacked", status("Unpacking the HD Texture Pack"), true,
-       hdFailed + "cannot write "},
+       hdFailed + "cannot replace "},
       {"disk full when the game is written", status("Installing the program"), true,
-       "Cannot write vantrel.exe."},
+       "Cannot replace " + (dir_ / "vantrel.exe").string() +
+           ": cannot write the journal: file too large."},
       {"title update of another build", nullptr, false, "The game image does not match this build.",
        [](test::GameDataOptions& o) { o.tuOfAnotherBuild = true; }},
       {"discs of two editions", nullptr, false,

@@ -59,27 +59,41 @@ TEST(WriteResults, ACloseThatFailsFailsTheWriteAndLeavesNoFile) {
   }
 }
 
-TEST(WriteResults, AFileTableWhoseCloseFailsFailsTheInstall) {
+TEST(WriteResults, AnInstallFileWhoseCloseFailsFailsTheInstallWithTheSystemsReason) {
+  // The file the system could not complete is named with what the system said, and not blamed on
+  // the discs: neither "disc read or disk full" nor an image that does not match.
+  struct Case {
+    const char* suffix;
+    const char* done;
+  };
+  const Case cases[] = {
+      {"/game/_dvd.layout", "Copying _dvd.layout failed (cannot write it: input/output error)."},
+      {"/game/default.xex", "Copying default.xex failed (cannot write it: input/output error)."},
+      {"/game/shared/common.ini",
+       "Copying shared/common.ini failed (cannot write it: input/output error)."},
+  };
   test::TempFolder root;
   test::ScopedEnv env{{"HOME", (root.path() / "home").string()}, {"TMPDIR", root.path().string()}};
-  DataFolderMode = true;
   const auto data = test::MakeGameData(root.path() / "data");
   InstallArgs args;
   args.disc1 = data.disc1.wstring();
   args.disc2 = data.disc2.wstring();
   args.titleUpdate = data.titleUpdate.wstring();
   args.installDir = (root.path() / "install").wstring();
-  test::EventRecorder events;
-  bool ok = true;
-  {
-    test::FailingCloses failing("/game/_dvd.layout");
-    ok = Install(args);
+  DataFolderMode = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.suffix);
+    test::EventRecorder events;
+    bool ok = true;
+    {
+      test::FailingCloses failing(c.suffix);
+      ok = Install(args);
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_THAT(events.Texts("done"), ::testing::ElementsAre(c.done));
+    EXPECT_FALSE(fs::exists(root.path() / "install"));
   }
   DataFolderMode = false;
-  EXPECT_FALSE(ok);
-  EXPECT_THAT(events.Texts("done"),
-              ::testing::ElementsAre("Copying _dvd.layout failed (disc read or disk full)."));
-  EXPECT_FALSE(fs::exists(root.path() / "install"));
 }
 
 TEST(WriteResults, AHashProviderThatFailsGivesNoDigest) {

@@ -283,9 +283,10 @@ TEST_F(CopyEngineTest, PlaceOfNamesTheFileThatHoldsTheBytes) {
   EXPECT_EQ(folder.PlaceOf(Entry{L"a" + kSep + L"b", 7, 0}).offset, 0u);
 }
 
-TEST_F(CopyEngineTest, ReadAllThroughAPrivateTemporaryFile) {
+TEST_F(CopyEngineTest, ReadAllReadsStraightOutOfTheSource) {
+  // Nothing goes through the temporary folder, which two runs at once would share.
   test::ScopedEnv env({{"TMPDIR", folder_.path().string()}});
-  const std::wstring temporary = platform::TempDir() + L"vnr_read.tmp";
+  const std::wstring temp = platform::TempDir();
   Disc disc;
   const std::string layout = "sku:A|count:1,5\r\nfoo.bin,5\r\n_dvd.layout,0\r\n";
   MakeImage(disc, 0xFD90000, 2, layout);
@@ -293,13 +294,14 @@ TEST_F(CopyEngineTest, ReadAllThroughAPrivateTemporaryFile) {
   std::string bytes = "old";
   ASSERT_TRUE(disc.ReadAll(Entry{L"_dvd.layout", layout.size(), 2}, bytes));
   EXPECT_EQ(bytes, layout);
-  EXPECT_FALSE(platform::PathExists(temporary));
 
   EXPECT_TRUE(disc.ReadAll(Entry{L"empty", 0, 2}, bytes));
   EXPECT_EQ(bytes, "");
 
   EXPECT_FALSE(disc.ReadAll(Entry{L"past", 1, 0x7FFFFFFF}, bytes));
-  EXPECT_FALSE(platform::PathExists(temporary));
+  std::vector<platform::DirEntry> left;
+  ASSERT_TRUE(platform::ListDir(temp, left));
+  EXPECT_TRUE(left.empty());
 }
 
 class ExtractPackageTest : public CopyEngineTest {
@@ -312,6 +314,12 @@ class ExtractPackageTest : public CopyEngineTest {
   }
   std::wstring Out(const std::wstring& relative) const {
     return folder_.wide() + kSep + L"out" + platform::NativePath(relative);
+  }
+
+  // A journal for the folder the packages are unpacked into.
+  void Start(WriteJournal& journal) {
+    std::string error;
+    ASSERT_TRUE(journal.Start(folder_.wide(), "install", false, error)) << error;
   }
 
   StfsPackage package_;
@@ -331,6 +339,7 @@ TEST_F(ExtractPackageTest, WritesDirectoriesAndFilesUnderTheFolder) {
   Open(builder);
 
   WriteJournal journal;
+  Start(journal);
   ASSERT_TRUE(journal.BeforeWrite(Out(L"/earlier")));
   std::string error;
   ASSERT_TRUE(ExtractPackage(package_, folder_ / "out", journal, error)) << error;
@@ -339,7 +348,7 @@ TEST_F(ExtractPackageTest, WritesDirectoriesAndFilesUnderTheFolder) {
                                        Out(L"/caf\u00e9.txt"), Out(L"/bad\uFFFD.txt"),
                                        Out(L"/zero"), Out(L"/boundary")}));
   // Every folder it made is recorded, outermost first, so that an undo leaves nothing behind.
-  EXPECT_EQ(*journal.createdDirs(),
+  EXPECT_EQ(journal.createdFolders(),
             (std::vector<std::wstring>{folder_ / "out", Out(L"/maps"), Out(L"/maps/deep"),
                                        Out(L"/maps/deep/empty")}));
   EXPECT_TRUE(Read(Out(L"/maps/level.map")) == big);
@@ -365,6 +374,7 @@ TEST_F(ExtractPackageTest, UnpacksAPackageThatLiesInsideALargerFile) {
   ASSERT_TRUE(package_.OpenWithin(folder_ / "image", before.size(), package.size(), &error))
       << error;
   WriteJournal journal;
+  Start(journal);
   ASSERT_TRUE(ExtractPackage(package_, folder_ / "out", journal, error)) << error;
   EXPECT_EQ(journal.written().size(), 2u);
   EXPECT_TRUE(Read(Out(L"/across.bin")) == big);
@@ -383,10 +393,10 @@ TEST_F(ExtractPackageTest, StopsAtTheFirstFailure) {
   const std::vector<Case> cases = {
       {"unreadable second file",
        [](testdata::StfsBuilder& b, int second) { b.Slot(second).firstBlock = 0xFFFFF0; }, nullptr,
-       "block chain ends before the file does: b.bin", 1, true},
+       "block chain shorter than the file: b.bin", 1, true},
       {"target taken by a folder", nullptr,
        [this] { std::filesystem::create_directories(folder_.path() / "out" / "b.bin"); },
-       "cannot write " + platform::WideToUtf8(Out(L"/b.bin")), 2, true},
+       "cannot write " + platform::WideToUtf8(Out(L"/b.bin")) + ": is a directory", 2, true},
       {"cancelled before the first file", nullptr, [] { CancelRequested = true; }, "cancelled", 0,
        false},
   };
@@ -400,12 +410,14 @@ TEST_F(ExtractPackageTest, StopsAtTheFirstFailure) {
     Open(builder);
     if (c.before) c.before();
     WriteJournal journal;
+    Start(journal);
     std::string error;
     EXPECT_FALSE(ExtractPackage(package_, folder_ / "out", journal, error)) << c.what;
     EXPECT_EQ(error, c.error) << c.what;
     EXPECT_EQ(journal.written().size(), c.listed) << c.what;
     EXPECT_EQ(platform::PathExists(Out(L"/a.bin")), c.firstWritten) << c.what;
     EXPECT_FALSE(platform::PathExists(Out(L"/c.bin"))) << c.what;
+    EXPECT_TRUE(journal.Undo()) << c.what;
     package_.Close();
     CancelRequested = false;
   }
@@ -424,6 +436,7 @@ TEST_F(ExtractPackageTest, UnpacksAPackageHeldInMemory) {
   const platform::MemorySource memory(test::AsBytes(bytes));
   ASSERT_TRUE(package_.OpenFrom(memory, &error)) << error;
   WriteJournal journal;
+  Start(journal);
   ASSERT_TRUE(ExtractPackage(package_, folder_ / "out", journal, error)) << error;
   EXPECT_EQ(journal.written(), std::vector<std::wstring>{Out(L"/maps/level.map")});
   EXPECT_TRUE(Read(Out(L"/maps/level.map")) == big);

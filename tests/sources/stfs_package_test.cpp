@@ -362,7 +362,7 @@ TEST_F(StfsPackageTest, APackageInsideALargerFileReadsNothingOutsideItsStretch) 
     if (c.reads) {
       EXPECT_TRUE(ToString(bytes) == content) << c.what;
     } else {
-      EXPECT_EQ(error, "block chain ends before the file does: f.bin") << c.what;
+      EXPECT_EQ(error, "block chain shorter than the file: f.bin") << c.what;
       EXPECT_TRUE(extents.empty()) << c.what;
     }
   }
@@ -412,26 +412,26 @@ TEST_F(StfsPackageTest, BrokenBlockChainsFailWithThePath) {
   const std::vector<Case> cases = {
       {"chain ends early",
        [](StfsBuilder& b, int f) { b.SetNext(b.Blocks(f)[1], testdata::kStfsEndOfChain); },
-       "block chain ends before the file does: "},
+       "block chain shorter than the file: "},
       {"size larger than the chain",
        [](StfsBuilder& b, int f) { b.Slot(f).size += 4096; b.Slot(f).blocksAllocated += 1; },
-       "block chain ends before the file does: "},
+       "block chain shorter than the file: "},
       {"data past the end of the package",
        [](StfsBuilder& b, int f) { b.truncateTo = testdata::StfsBlockOffset(b.Blocks(f)[2]) + 4095; },
-       "block chain ends before the file does: "},
+       "block chain shorter than the file: "},
       {"link to a block far outside",
        [](StfsBuilder& b, int f) { b.SetNext(b.Blocks(f)[0], 0xFFFFFE); },
-       "block chain ends before the file does: "},
+       "block chain shorter than the file: "},
       {"first block far outside",
        [](StfsBuilder& b, int f) { b.Slot(f).firstBlock = 0xABCDEF; },
-       "block chain ends before the file does: "},
+       "block chain shorter than the file: "},
       {"endless cycle claiming 4 GiB",
        [](StfsBuilder& b, int f) {
          b.SetNext(b.Blocks(f)[0], b.Blocks(f)[0]);
          b.Slot(f).size = 0xFFFFFFFF;
          b.Slot(f).blocksAllocated = 0xFFFFFF;
        },
-       "block chain ends before the file does: "},
+       "block chain shorter than the file: "},
   };
   for (const Case& c : cases) {
     StfsBuilder builder;

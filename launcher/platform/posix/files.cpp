@@ -139,6 +139,10 @@ bool CreateFolderChain(const std::wstring& path, std::vector<std::wstring>* crea
 
 }  // namespace
 
+std::string LastErrorReason() { return errno == 0 ? std::string() : ReasonOf(errno); }
+
+void ClearLastError() { errno = 0; }
+
 bool PrepareWritableFolder(const std::wstring& path, std::vector<std::wstring>* created,
                            std::string& reason) {
   if (!CreateFolderChain(path, created, reason)) return false;

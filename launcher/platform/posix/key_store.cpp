@@ -53,10 +53,14 @@ bool KeyStoreRead(const std::wstring& keyPath, const std::wstring& name, std::ws
   return true;
 }
 
+bool KeyStoreCanHold(const std::wstring& value) {
+  // One line holds one value: a line break would spill into the lines after it.
+  return value.size() <= kMaxValueChars && value.find_first_of(L"\r\n") == std::wstring::npos;
+}
+
 bool KeyStoreWrite(const std::wstring& keyPath, const std::wstring& name, const std::wstring& value) {
   const std::wstring folder = StoreFolder();
-  // One line holds one value: a line break would spill into the lines after it.
-  if (folder.empty() || value.find_first_of(L"\r\n") != std::wstring::npos) return false;
+  if (folder.empty() || !KeyStoreCanHold(value)) return false;
   // Creating a registry key creates its parents too.
   CreateDirs(folder);
   // Quoted, so that blanks at either end and quotes of the value's own survive the read.

@@ -111,6 +111,13 @@ bool CreateFolderChain(const std::wstring& path, std::vector<std::wstring>* crea
 
 }  // namespace
 
+std::string LastErrorReason() {
+  const DWORD code = GetLastError();
+  return code == ERROR_SUCCESS ? std::string() : ReasonOf(code);
+}
+
+void ClearLastError() { SetLastError(ERROR_SUCCESS); }
+
 FileKind KindOf(const std::wstring& path, bool followLinks) {
   const DWORD attributes = Attributes(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::Missing;

@@ -23,6 +23,11 @@ bool KeyStoreRead(const std::wstring& keyPath, const std::wstring& name, std::ws
   return true;
 }
 
+bool KeyStoreCanHold(const std::wstring& value) {
+  // What the reader's buffer takes back, and no terminator inside.
+  return value.size() < kValueBufferBytes / sizeof(wchar_t) && value.find(L'\0') == std::wstring::npos;
+}
+
 bool KeyStoreWrite(const std::wstring& keyPath, const std::wstring& name, const std::wstring& value) {
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,

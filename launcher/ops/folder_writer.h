@@ -1,0 +1,53 @@
+// One writer per install or data folder. Every run that writes a folder (an install, an update,
+// a repair) holds the system's lock on a file in the folder's journal folder for as long as it
+// runs, so that a second run, in this process or another, is refused at once instead of mixing
+// its files with the first's; the lock dies with its process, so a kill never leaves a stale one.
+// Whoever takes the lock first rolls back what a killed run left there.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/file_lock.h"
+
+namespace core {
+
+class FolderWriter {
+ public:
+  FolderWriter() = default;
+  ~FolderWriter() { Release(); }
+  FolderWriter(const FolderWriter&) = delete;
+  FolderWriter& operator=(const FolderWriter&) = delete;
+
+  // Makes folder and its missing parents when needed, takes the writer's lock, and rolls back a
+  // run that was killed there (saying so through the events). On refusal error holds the sentence
+  // for the user; action says what was refused ("install into", "update").
+  bool Acquire(const std::wstring& folder, const std::string& action, std::string& error);
+  // True when Acquire made the folder itself (or a killed run had made it): the folder goes again
+  // on Release when nothing is left in it.
+  bool madeFolder() const { return madeFolder_; }
+  // Lets the folder go: the lock and its file, the journal folder when it is empty, and the
+  // folders that Acquire made when nothing is left in them.
+  void Release();
+
+ private:
+  platform::FileLock lock_;
+  std::wstring folder_;
+  std::vector<std::wstring> createdFolders_;
+  bool madeFolder_ = false;
+};
+
+// For the runs that only read a folder (a verify, the launcher finding its install): rolls back a
+// killed run's leftovers when no writer is at work there. False when a writer is at work in the
+// folder right now; what it finds may then change under the reader.
+bool RecoverIfIdle(const std::wstring& folder);
+
+// Says that a run could not be undone whole: which originals could not be put back, and that they
+// wait in folder's journal folder for the next run to try again.
+void ReportStranded(const std::wstring& folder, const std::vector<std::string>& stranded);
+
+// The sentence for a refused second writer, and the one a reader shows beside a writer.
+std::string WriterBusyText(const std::wstring& folder);
+std::string WriterAtWorkText(const std::wstring& folder);
+
+}  // namespace core
