@@ -47,6 +47,7 @@ int RunPrepare(const CommandLine& line) {
   if (dir.empty()) return Usage("--prepare needs --data=<folder>\n");
   const InstallArgs& args = line.args;
   const bool discsGiven = !args.disc1.empty() && !args.disc2.empty() && !args.titleUpdate.empty();
+  RecoverIfIdle(dir);
   if (!discsGiven && !IsInstalled(dir)) return Usage("--prepare needs --disc1, --disc2 and --tu\n");
   // The folder is this run's from the first look on: "Already set up" must not be said of a
   // folder that another run is changing, nor an update chosen from what it half wrote.

@@ -45,9 +45,13 @@ void ParkIfAsked(std::string_view step) {
     std::lock_guard<std::mutex> lock(mutex);
     if (++reached != request->time) return;
   }
-  if (const char* file = std::getenv("VNR_TEST_PARK_FILE"))
-    platform::WriteFileAtomic(platform::Utf8ToWide(file), std::string(step));
-  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  const char* file = std::getenv("VNR_TEST_PARK_FILE");
+  if (file == nullptr) {
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  const std::wstring path = platform::Utf8ToWide(file);
+  platform::WriteFileAtomic(path, std::string(step));
+  while (platform::PathExists(path)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 }  // namespace core

@@ -4,6 +4,7 @@
 
 #include "core/events.h"
 #include "core/test_park.h"
+#include "ops/run_folder.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -99,6 +100,7 @@ bool FolderWriter::Acquire(const std::wstring& folder, const std::string& action
     case platform::FileLock::Outcome::Failed: return refuse(reason);
   }
   ParkIfAsked("locked");
+  SweepEndedRunFolders();
   const Recovery recovery = RecoverJournal(folder);
   if (recovery.madeRoot && !madeFolder_) {
     createdFolders_.push_back(folder);
@@ -128,6 +130,7 @@ void FolderWriter::Release() {
 }
 
 bool RecoverIfIdle(const std::wstring& folder) {
+  SweepEndedRunFolders();
   const std::wstring journalFolder = JournalFolderOf(folder);
   if (!platform::IsDirectory(journalFolder)) return true;
   platform::FileLock lock;

@@ -42,6 +42,11 @@ void SweepEndedRuns(const std::wstring& temp) {
 
 }  // namespace
 
+void SweepEndedRunFolders() {
+  const std::wstring temp = platform::TempDir();
+  if (!temp.empty()) SweepEndedRuns(temp);
+}
+
 void RemoveTree(const std::wstring& path) {
   if (platform::KindOf(path, false) == platform::FileKind::Directory) {
     std::vector<platform::DirEntry> children;

@@ -30,6 +30,10 @@ class RunFolder {
   std::wstring path_;
 };
 
+// Removes the run folders in the user's temporary folder whose runs have ended (killed, as a
+// run that ends on its own removes its own).
+void SweepEndedRunFolders();
+
 // Removes path and everything below it; links are removed, never followed.
 void RemoveTree(const std::wstring& path);
 

@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <utility>
 
+#include "core/test_park.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -177,8 +178,11 @@ std::vector<Record> Rewind(const std::wstring& root, const std::wstring& folder,
 
 // After a commit the originals are no longer wanted.
 void DropOriginals(const std::wstring& folder, const std::vector<Record>& records) {
-  for (const Record& record : records)
-    if (record.kind == Record::Kind::Aside) platform::RemoveFile(SlotPath(folder, record.slot));
+  for (const Record& record : records) {
+    if (record.kind != Record::Kind::Aside) continue;
+    platform::RemoveFile(SlotPath(folder, record.slot));
+    ParkIfAsked("original-dropped");
+  }
 }
 
 std::string StrandedText(const std::wstring& root, const std::wstring& folder, const Record& record) {
@@ -289,6 +293,7 @@ bool WriteJournal::BeforeWrite(const std::wstring& path, std::string& error) {
       return false;
     }
     ++asides_;
+    ParkIfAsked("moved-aside");
   }
   if (!Append({Record::Kind::File, relative}, false)) {
     error = "cannot write the journal: " + platform::LastErrorReason();
@@ -353,6 +358,7 @@ bool WriteJournal::Keep(std::string& error) {
     return false;
   }
   journal_.Close();
+  ParkIfAsked("committed");
   DropOriginals(folder_, records_);
   Finish();
   return true;
