@@ -211,6 +211,41 @@ TEST_F(HardStopTest, AReinstallKilledAtAnyStepLeavesTheEarlierInstallOrTheNewOne
   }
 }
 
+TEST_F(HardStopTest, AnUpdateKilledAtAnyStepLeavesTheEarlierProgramOrTheNewOne) {
+  // The program and the version record of an earlier release, over this build's game data.
+  PlaceEarlierInstall();
+  test::WriteText(dir_ / "vantrel.exe", "the earlier game");
+  test::WriteText(dir_ / "version.txt", "0.0.9\n");
+  const fs::path earlier = root_.path() / "earlier";
+  fs::copy(dir_, earlier, fs::copy_options::recursive);
+  const auto earlierTree = test::TreeWithDigests(earlier);
+  ASSERT_EQ(Run(root_.path(), {"--update", "--data", earlier.string()}).exitCode, 0);
+  const auto updatedTree = test::TreeWithDigests(earlier);
+  const KillPoint points[] = {
+      {"locked", false, false},        {"moved-aside#1", false, true},
+      {"game-replaced", false, true},  {"moved-aside#2", false, true},
+      {"committed", true, false},      {"original-dropped#1", true, false},
+  };
+  for (const KillPoint& point : points) {
+    SCOPED_TRACE(point.step);
+    fs::remove_all(dir_);
+    fs::copy(shared_->path() / "template", dir_, fs::copy_options::recursive);
+    test::WriteText(dir_ / "vantrel.exe", "the earlier game");
+    test::WriteText(dir_ / "version.txt", "0.0.9\n");
+    {
+      ParkedRun run(root_.path(), {"--update", "--data", dir_.string()}, point.step);
+      ASSERT_TRUE(run.Parked());
+      run.Kill();
+    }
+    const auto verify = Run(root_.path(), {"--verify", "--dir", dir_.string()});
+    EXPECT_EQ(test::TreeWithDigests(dir_), point.committed ? updatedTree : earlierTree);
+    EXPECT_EQ(verify.out.find("An interrupted update was rolled back.") != std::string::npos,
+              point.undoneAloud)
+        << verify.out;
+    ExpectNoPrivateFileLeft();
+  }
+}
+
 TEST_F(HardStopTest, AFreshInstallKilledHalfWayLeavesNoFolder) {
   {
     ParkedRun run(root_.path(), InstallArgs(*newerData_, dir_), "copied#10");
