@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/text.h"
 
 namespace core {
@@ -50,7 +51,9 @@ void ParkIfAsked(std::string_view step) {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   }
   const std::wstring path = platform::Utf8ToWide(file);
-  platform::WriteFileAtomic(path, std::string(step));
+  // The run's number, for a test that ends it with the system's own call.
+  platform::WriteFileAtomic(path, std::string(step) + " " +
+                                      std::to_string(platform::CurrentProcessId()) + "\n");
   while (platform::PathExists(path)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 

@@ -5,7 +5,7 @@
 //
 // VNR_TEST_PARK_AT names the step, alone ("committed") or with the time it is reached
 // ("copied#40", the fortieth); VNR_TEST_PARK_FILE names the file that the run creates, holding the
-// step's name, when it parks.
+// step's name and the run's process number, when it parks.
 #pragma once
 
 #include <string_view>

@@ -11,6 +11,9 @@ namespace platform {
 // The full path of the running program.
 std::wstring ProgramPath();
 
+// The system's number for this process.
+int64_t CurrentProcessId();
+
 // The program's command line split into arguments, argument 0 (the program) included: the
 // system's own split of the whole command line where it keeps one (Windows), else argv converted.
 std::vector<std::wstring> ProgramArguments(int argc, char** argv);

@@ -17,10 +17,16 @@
 #include "platform/temp_dir.h"
 #include "platform/text.h"
 #include "scratch.h"
+#include "support/file_lock_cases.h"
 
 namespace {
 
 using test::Scratch;
+
+TEST(FileLock, TheSharedCases) {
+  Scratch folder;
+  test::CheckFileLockCases(folder.path());
+}
 
 std::string ReadAll(const std::wstring& path) {
   std::string data;

@@ -24,6 +24,8 @@ extern char** environ;
 
 namespace platform {
 
+int64_t CurrentProcessId() { return getpid(); }
+
 std::wstring ProgramPath() {
   char buffer[4096];
   const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);

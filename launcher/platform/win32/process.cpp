@@ -14,6 +14,8 @@
 
 namespace platform {
 
+int64_t CurrentProcessId() { return GetCurrentProcessId(); }
+
 std::wstring ProgramPath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
