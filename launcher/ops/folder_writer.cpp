@@ -57,8 +57,10 @@ bool ReportRecovery(const Recovery& recovery, const std::wstring& folder) {
 }  // namespace
 
 void ReportStranded(const std::wstring& folder, const std::vector<std::string>& stranded) {
-  EmitLog("The folder is not as before: " + std::to_string(stranded.size()) +
-              " files could not be put back and wait in " +
+  const size_t count = stranded.size();
+  EmitLog("The folder is not as before: " + std::to_string(count) +
+              (count == 1 ? " file could not be put back and waits in " :
+                            " files could not be put back and wait in ") +
               PathForDisplay(JournalFolderOf(folder)) + " for the next run to try again: " +
               StrandedList(stranded) + ".",
           "warn");
@@ -129,24 +131,28 @@ void FolderWriter::Release() {
   madeFolder_ = false;
 }
 
-bool RecoverIfIdle(const std::wstring& folder) {
+bool WriterAtWork(const std::wstring& folder) {
+  return platform::FileLock::IsHeld(LockFileOf(folder));
+}
+
+FolderState RecoverIfIdle(const std::wstring& folder) {
   SweepEndedRunFolders();
   const std::wstring journalFolder = JournalFolderOf(folder);
-  if (!platform::IsDirectory(journalFolder)) return true;
+  if (!platform::IsDirectory(journalFolder)) return FolderState::Ready;
   platform::FileLock lock;
   std::string reason;
   switch (lock.TryLock(LockFileOf(folder), reason)) {
-    case platform::FileLock::Outcome::Busy: return false;
+    case platform::FileLock::Outcome::Busy: return FolderState::WriterAtWork;
     // A folder this user may not write holds nothing this user's runs could have left.
-    case platform::FileLock::Outcome::Failed: return true;
+    case platform::FileLock::Outcome::Failed: return FolderState::Ready;
     case platform::FileLock::Outcome::Locked: break;
   }
   const Recovery recovery = RecoverJournal(folder);
-  ReportRecovery(recovery, folder);
+  const bool restored = ReportRecovery(recovery, folder);
   lock.Release(true);
   platform::RemoveDir(journalFolder);
   if (recovery.madeRoot) platform::RemoveDir(folder);
-  return true;
+  return restored ? FolderState::Ready : FolderState::NotRestored;
 }
 
 }  // namespace core

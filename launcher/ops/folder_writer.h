@@ -37,10 +37,20 @@ class FolderWriter {
   bool madeFolder_ = false;
 };
 
+// True while a run, in this process or another, holds folder's writer lock.
+bool WriterAtWork(const std::wstring& folder);
+
 // For the runs that only read a folder (a verify, the launcher finding its install): rolls back a
-// killed run's leftovers when no writer is at work there. False when a writer is at work in the
-// folder right now; what it finds may then change under the reader.
-bool RecoverIfIdle(const std::wstring& folder);
+// killed run's leftovers when no writer is at work there, saying so through the events.
+enum class FolderState {
+  // Nothing left by a killed run, or all of it rolled back.
+  Ready,
+  // A writer is at work in the folder right now: what a reader finds may change under it.
+  WriterAtWork,
+  // A killed run could not be rolled back whole: the folder is not as before.
+  NotRestored,
+};
+FolderState RecoverIfIdle(const std::wstring& folder);
 
 // Says that a run could not be undone whole: which originals could not be put back, and that they
 // wait in folder's journal folder for the next run to try again.

@@ -32,7 +32,15 @@ bool VerifyInstall(const std::wstring& dir) {
   ResetProgress();
   EmitStatus("Verifying the install", "info");
   // What a killed run left is rolled back first, so that the check sees an install, not a mixture.
-  if (!RecoverIfIdle(dir)) EmitLog(WriterAtWorkText(dir), "warn");
+  switch (RecoverIfIdle(dir)) {
+    case FolderState::Ready: break;
+    case FolderState::WriterAtWork: EmitLog(WriterAtWorkText(dir), "warn"); break;
+    case FolderState::NotRestored:
+      EmitStatus("Verify failed", "warn");
+      return EmitDone("verify", false,
+                      "The install could not be checked: an interrupted run is not rolled back "
+                      "yet.");
+  }
   if (!IsInstalled(dir))
     return EmitDone("verify", false, "No installed game in " + PathForDisplay(dir) + ".");
   EmitProgress(10.0);

@@ -45,6 +45,9 @@ void WriteStartupLines() {
     AddConsoleLine("Install: " + platform::WideToUtf8(State.install_dir) + " (v" +
                        platform::WideToUtf8(core::ReadInstalledVersion(State.install_dir)) + ").",
                    ColConsole);
+    // Another program (a terminal, the game's own set-up) may be installing into it right now.
+    if (core::WriterAtWork(State.install_dir))
+      AddConsoleLine(core::WriterAtWorkText(State.install_dir), ColAmber);
   } else {
     AddConsoleLine(
         "No install found. Open INSTALL GAME FILES and pick your two discs and Title Update 3.",

@@ -18,6 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 
 class InstallCommandTest : public ::testing::Test {
@@ -92,6 +93,21 @@ TEST_F(InstallCommandTest, AFailedInstallExitsWithOneAndLeavesNothing) {
               ElementsAre("== Reading the discs", "Reading disc 1: " + data_->disc1.string(),
                           "Reading disc 2: " + data_->disc2.string(), "== Install failed",
                           message, "DONE " + message));
+  EXPECT_FALSE(fs::exists(dir));
+}
+
+// The key store holds one value a line: a folder whose name has a line break could not be
+// remembered, and is refused before anything is written, not installed and then lost.
+TEST_F(InstallCommandTest, AFolderTheKeyStoreCannotHoldIsRefusedAtOnce) {
+  const fs::path dir = root_.path() / "two\nlines";
+  auto args = InstallOptions();
+  args.insert(args.begin(), "--install");
+  args.insert(args.end(), {"--dir", dir.string()});
+  const auto result = Run(args);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_THAT(test::Lines(result.out),
+              Contains(::testing::HasSubstr(
+                  "the launcher could not remember a folder of this name; choose another.")));
   EXPECT_FALSE(fs::exists(dir));
 }
 

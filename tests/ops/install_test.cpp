@@ -581,3 +581,60 @@ TEST_F(InstallTest, ACancelAskedBeforeTheStartIsHeeded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InstallTest, APutBackThatFailsIsSaidAndTriedAgainByTheNextRun) {
+  test::GameDataOptions options;
+  options.filesPerDisc = 20;
+  const auto data = test::MakeGameData(root_.path() / "data", options);
+  {
+    test::EventRecorder events;
+    ASSERT_TRUE(core::Install(Args(data)));
+  }
+  const auto before = test::TreeWithDigests(dir_);
+  // Once the copy is done, something takes a replaced file's name as a folder with a file in it:
+  // that original cannot go back, every other one does.
+  const fs::path taken = dir_ / "game/shared/common.ini";
+  test::EventRecorder events;
+  events.onEvent = [&](const test::RecordedEvent& e) {
+    if (e.kind != "status" || e.text != "Unpacking the HD Texture Pack") return;
+    fs::remove(taken);
+    test::WriteText(taken / "in the way", "x");
+    core::CancelRequested = true;
+  };
+  EXPECT_FALSE(core::Install(Args(data)));
+  core::CancelRequested = false;
+  EXPECT_EQ(events.Texts("status").back(), "Install cancelled: the folder is not as before");
+  EXPECT_THAT(events.Texts("log"),
+              Contains("The folder is not as before: 1 file could not be put back and waits in " +
+                       (dir_ / ".vnr-journal").string() + " for the next run to try again: " +
+                       taken.string() + " (in " + (dir_ / ".vnr-journal").string() + "/4)."));
+  // The next run tries again, and says so while the way is still blocked.
+  {
+    test::EventRecorder verify;
+    EXPECT_FALSE(core::VerifyInstall(dir_.wstring()));
+    EXPECT_THAT(verify.Texts("log"), Contains("An interrupted install could not be rolled back."));
+  }
+  fs::remove_all(taken);
+  test::EventRecorder verify;
+  EXPECT_TRUE(core::VerifyInstall(dir_.wstring()));
+  EXPECT_THAT(verify.Texts("log"), Contains("An interrupted install was rolled back."));
+  EXPECT_EQ(test::TreeWithDigests(dir_), before);
+}
+
+TEST_F(InstallTest, AFileWhereAnHdPackageFolderGoesIsNamedWithTheReason) {
+  const auto data = test::MakeGameData(root_.path() / "data");
+  const fs::path package = dir_ / "game/content_packages/00000002/HDPACK0";
+  test::WriteText(package, "a file of the user's");
+  test::EventRecorder events;
+  EXPECT_FALSE(core::Install(Args(data)));
+  ASSERT_FALSE(events.Texts("done").empty());
+  EXPECT_THAT(events.Texts("done").back(),
+              ::testing::StartsWith("Unpacking the HD Texture Pack failed: cannot write " +
+                                    package.string() + "/"));
+  EXPECT_THAT(events.Texts("done").back(), ::testing::EndsWith(": not a directory"));
+  EXPECT_EQ(test::ReadText(package), "a file of the user's");
+}
+
+}  // namespace

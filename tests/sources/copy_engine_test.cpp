@@ -140,6 +140,7 @@ TEST_F(CopyEngineTest, FailedCopiesLeaveNoDestination) {
     std::wstring target;
     uint64_t counted;  // what the counter moved by
     int progressCalls;
+    std::string failure;  // what the copy says failed, with the system's reason
   };
   const std::string content = Pattern(6 * kMiB, 'e');
   const std::vector<Case> cases = {
@@ -148,39 +149,47 @@ TEST_F(CopyEngineTest, FailedCopiesLeaveNoDestination) {
          MakeImage(disc, 0, 3, content);
          return Entry{L"big", content.size() + 1, 3};
        },
-       folder_ / "out", 6 * kMiB + 1, 2},
+       folder_ / "out", 6 * kMiB + 1, 2, "the disc ends before it does"},
       {"entry wholly past the end",
        [&](Disc& disc) {
          MakeImage(disc, 0, 3, content);
          return Entry{L"far", 10, 900000};
        },
-       folder_ / "out", 10, 1},
+       folder_ / "out", 10, 1, "the disc ends before it does"},
       {"folder file gone since the walk",
        [&](Disc& disc) {
          disc.root = folder_.wide();
          return Entry{L"vanished.bin", 100, 0};
        },
-       folder_ / "out", 0, 0},
+       folder_ / "out", 0, 0, "cannot copy it: no such file or directory"},
       {"folder file shorter than at the walk",
        [&](Disc& disc) {
          test::WriteText(folder_.path() / "shrunk.bin", "abc");
          disc.root = folder_.wide();
          return Entry{L"shrunk.bin", 4, 0};
        },
-       folder_ / "out", 4, 1},
+       folder_ / "out", 4, 1, "the disc ends before it does"},
       {"destination folder missing",
        [&](Disc& disc) {
          MakeImage(disc, 0, 0, content);
          return Entry{L"f", 10, 0};
        },
-       folder_ / "missing/out", 0, 0},
+       folder_ / "missing/out", 0, 0, "cannot create it: no such file or directory"},
+      {"destination name longer than the file system takes",
+       [&](Disc& disc) {
+         MakeImage(disc, 0, 0, content);
+         return Entry{L"f", 10, 0};
+       },
+       folder_ / std::string(300, 'n'), 0, 0, "cannot create it: file name too long"},
   };
   for (const Case& c : cases) {
     Disc disc;
     const Entry entry = c.setUp(disc);
     uint64_t counter = 0;
     int calls = 0;
-    EXPECT_FALSE(disc.CopyTo(entry, c.target, counter, [&] { ++calls; })) << c.what;
+    std::string failure;
+    EXPECT_FALSE(disc.CopyTo(entry, c.target, counter, [&] { ++calls; }, &failure)) << c.what;
+    EXPECT_EQ(failure, c.failure) << c.what;
     EXPECT_FALSE(platform::PathExists(c.target)) << c.what;
     EXPECT_EQ(counter, c.counted) << c.what;
     EXPECT_EQ(calls, c.progressCalls) << c.what;
