@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <map>
 #include <utility>
 
 #include "core/test_park.h"
@@ -151,14 +152,28 @@ std::wstring Below(const std::wstring& root, const std::wstring& relative) {
 }
 
 // The steps of a run taken back, last first. Returns the asides whose originals could not be put
-// back; everything else is as it was before the run.
+// back; everything else is as it was before the run. Taking the same steps back a second time (the
+// run that took them back was killed too) changes nothing more: a file whose original is no
+// longer under its number is that original, put back already or never moved.
 std::vector<Record> Rewind(const std::wstring& root, const std::wstring& folder,
                            const std::vector<Record>& records) {
+  std::map<std::wstring, unsigned> slots;
+  for (const Record& record : records)
+    if (record.kind == Record::Kind::Aside) slots[record.relative] = record.slot;
+  const auto original = [&](const std::wstring& relative) {
+    const auto it = slots.find(relative);
+    return it == slots.end() ? std::wstring() : SlotPath(folder, it->second);
+  };
   std::vector<Record> stranded;
   for (auto it = records.rbegin(); it != records.rend(); ++it) {
     const std::wstring path = Below(root, it->relative);
     switch (it->kind) {
-      case Record::Kind::File: platform::RemoveFile(path); break;
+      case Record::Kind::File: {
+        const std::wstring waiting = original(it->relative);
+        if (waiting.empty() || platform::KindOf(waiting, false) != platform::FileKind::Missing)
+          platform::RemoveFile(path);
+        break;
+      }
       case Record::Kind::Folder: RemoveEmptyTree(path); break;
       case Record::Kind::Aside: {
         // No original under the number: the run stopped before it moved one, and the file is
@@ -263,7 +278,8 @@ bool WriteJournal::Relative(const std::wstring& path, std::wstring& relative,
     return false;
   }
   relative = path.substr(root_.size() + 1);
-  if (InJournalFolder(relative)) {
+  while (!relative.empty() && relative.front() == platform::kSep) relative.erase(0, 1);
+  if (relative.empty() || InJournalFolder(relative)) {
     error = "unsafe file name: " + platform::WideToUtf8(relative) + " is the install's own journal";
     return false;
   }

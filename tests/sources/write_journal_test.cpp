@@ -129,6 +129,21 @@ TEST_F(WriteJournalTest, ARunStoppedAfterAnyStepIsRolledBackByTheNext) {
   }
 }
 
+TEST_F(WriteJournalTest, ARollBackStoppedHalfWayIsFinishedByTheNext) {
+  const auto before = Listing(root());
+  {
+    WriteJournal journal;
+    Start(journal);
+    WriteRun(journal);
+  }
+  // The run that rolled it back was killed too, right after it had put the first original back.
+  fs::remove(root() / "old.txt");
+  fs::rename(root() / ".vnr-journal/1", root() / "old.txt");
+  EXPECT_EQ(RecoverJournal(root().wstring()).outcome, Recovery::Outcome::RolledBack);
+  EXPECT_EQ(Listing(root()), before);
+  EXPECT_TRUE(NoJournalLeft());
+}
+
 TEST_F(WriteJournalTest, ARunStoppedAfterItsCommitIsFinishedByTheNext) {
   {
     WriteJournal journal;
