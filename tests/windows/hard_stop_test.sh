@@ -2,7 +2,8 @@
 # The Windows program ended by TerminateProcess (taskkill /F) under Wine at the steps of a
 # reinstall, as a crash or a power cut would end it, then "--verify": the earlier install or the
 # new one, whole, and nothing of the run's own left; and a second writer refused beside a first
-# (LockFileEx), which then ends whole. The same cases as the Linux build's table, fewer of them.
+# (LockFileEx), which then ends whole; two installs into two folders at once. The same cases as
+# the Linux build's table, fewer of them.
 #
 #   hard_stop_test.sh LAUNCHER.exe CABINET.dll LINUX_TOOLS_DIR
 set -uo pipefail
@@ -99,6 +100,25 @@ if parked_install "$dir" "copied#50"; then
   fi
 else
   fail "the first install did not reach its step"
+fi
+
+# Two installs into two folders at once: each keeps to its own temporary folder, and the second
+# sweeps nothing of the first's.
+rm -rf "$dir" "$WINE_SESSION_DIR/other"
+if parked_install "$dir" "image-built"; then
+  install_into "$WINE_SESSION_DIR/other" >/dev/null
+  rc=$?
+  rm -f "$park"
+  wait "$parked_job"
+  first=$?
+  if [ "$rc" -eq 0 ] && [ "$first" -eq 0 ] && no_private_files "$dir" &&
+     [ "$(tree "$dir")" = "$(tree "$WINE_SESSION_DIR/other")" ]; then
+    pass "two installs into two folders at once both end whole"
+  else
+    fail "two installs at once: exits $first and $rc"
+  fi
+else
+  fail "the first of two installs did not reach its step"
 fi
 
 tally_end
