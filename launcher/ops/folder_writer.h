@@ -37,6 +37,26 @@ class FolderWriter {
   bool madeFolder_ = false;
 };
 
+// The writer a run works under: the caller's, when it already holds the folder (a prepare that
+// chose to install or update), else the run's own, taken by Take and let go by LetGo.
+class RunWriter {
+ public:
+  explicit RunWriter(FolderWriter* held) : writer_(held != nullptr ? *held : own_), held_(held != nullptr) {}
+  bool Take(const std::wstring& folder, const std::string& action, std::string& error) {
+    return held_ || writer_.Acquire(folder, action, error);
+  }
+  bool madeFolder() const { return writer_.madeFolder(); }
+  // Lets the run's own writer go; the caller's stays with the caller.
+  void LetGo() {
+    if (!held_) writer_.Release();
+  }
+
+ private:
+  FolderWriter own_;
+  FolderWriter& writer_;
+  const bool held_;
+};
+
 // True while a run, in this process or another, holds folder's writer lock.
 bool WriterAtWork(const std::wstring& folder);
 

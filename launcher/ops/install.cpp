@@ -80,8 +80,7 @@ class InstallRun {
   InstallRun(const InstallArgs& args, FolderWriter* heldWriter)
       : args_(args),
         gameDir_(args.installDir + NativePath(L"/game")),
-        writer_(heldWriter != nullptr ? *heldWriter : ownWriter_),
-        holdsWriter_(heldWriter != nullptr) {}
+        writer_(heldWriter) {}
   ~InstallRun() { titleUpdate_.Close(); }
 
   bool Run();
@@ -107,9 +106,6 @@ class InstallRun {
   // Undoes the run; false, with the originals that wait in the journal folder, when the folder is
   // not as before.
   bool UndoRun(std::vector<std::string>& stranded);
-  // Lets the install folder go before the run's end is announced: whoever acts on that end may
-  // take the folder at once.
-  void LetFolderGo();
   void ReportCopyProgress() const;
   // Enters a file the run is about to write; false (the run has failed) when the file that stands
   // there cannot be moved aside.
@@ -117,9 +113,7 @@ class InstallRun {
 
   const InstallArgs& args_;
   const std::wstring gameDir_;
-  FolderWriter ownWriter_;
-  FolderWriter& writer_;
-  const bool holdsWriter_;
+  RunWriter writer_;
   RunFolder runFolder_;
   Disc disc1_, disc2_;
   // The discs in their roles: discA_ is disc 1 (its files win), discB_ carries the HD pack.
@@ -169,7 +163,7 @@ bool InstallRun::CheckInstallRecord() {
 // build takes the blame.
 bool InstallRun::TakeInstallFolder() {
   std::string error;
-  if (!holdsWriter_ && !writer_.Acquire(args_.installDir, "install into", error))
+  if (!writer_.Take(args_.installDir, "install into", error))
     return InstallFail(error);
   if (!journal_.Start(args_.installDir, "install", writer_.madeFolder(), error))
     return InstallFail("Cannot install into " + PathForDisplay(args_.installDir) + ": " + error +
@@ -410,7 +404,8 @@ bool InstallRun::Succeed() {
     return InstallFail("Cannot install into " + PathForDisplay(args_.installDir) + ": " + error +
                        ".");
   RememberInstall(args_.installDir);
-  LetFolderGo();
+  // The folder goes before the run's end is announced: whoever acts on that end may take it at once.
+  writer_.LetGo();
   EmitProgress(100.0);
   EmitStatus("Installed", "success");
   return EmitDone("install", true, "Installed to " + PathForDisplay(args_.installDir) + ".");
@@ -429,10 +424,6 @@ bool InstallRun::UndoRun(std::vector<std::string>& stranded) {
   return journal_.Undo(&stranded);
 }
 
-void InstallRun::LetFolderGo() {
-  if (!holdsWriter_) writer_.Release();
-}
-
 bool InstallRun::InstallFail(const std::string& message) {
   // A step stopped by the user's cancel fails in its own words ("... failed: cancelled"); the
   // user asked to stop, and that is what they are told, once, with the bar back at the start.
@@ -443,7 +434,8 @@ bool InstallRun::InstallFail(const std::string& message) {
   EmitStatus(restored ? status : status + ": the folder is not as before", "warn");
   if (!cancelled) EmitLog(message, "warn");
   if (!restored) ReportStranded(args_.installDir, stranded);
-  LetFolderGo();
+  // The folder goes before the run's end is announced: whoever acts on that end may take it at once.
+  writer_.LetGo();
   if (!cancelled) return EmitDone("install", false, message);
   ResetProgress();
   EmitProgress(0.0);

@@ -47,8 +47,7 @@ class UpdateRun {
   UpdateRun(const std::wstring& dir, FolderWriter* heldWriter)
       : dir_(dir),
         exe_(dir + NativePath(L"/vantrel.exe")),
-        writer_(heldWriter != nullptr ? *heldWriter : ownWriter_),
-        holdsWriter_(heldWriter != nullptr) {}
+        writer_(heldWriter) {}
 
   bool Run();
 
@@ -60,9 +59,7 @@ class UpdateRun {
 
   const std::wstring dir_;
   const std::wstring exe_;
-  FolderWriter ownWriter_;
-  FolderWriter& writer_;
-  const bool holdsWriter_;
+  RunWriter writer_;
   WriteJournal journal_;
 };
 
@@ -70,7 +67,7 @@ class UpdateRun {
 // executable is swapped in; nothing in the install has changed before that.
 bool UpdateRun::Run() {
   std::string error;
-  if (!holdsWriter_ && !writer_.Acquire(dir_, "update", error)) return UpdateFail(error);
+  if (!writer_.Take(dir_, "update", error)) return UpdateFail(error);
   if (!IsInstalled(dir_)) return UpdateFail("No installed game in " + PathForDisplay(dir_) + ".");
   EmitStatus(std::string("Updating to ") + kBuildVersion, "info");
   if (!CheckInstall()) return false;
@@ -127,7 +124,7 @@ bool UpdateRun::Succeed() {
   if (!journal_.Keep(error))
     return UpdateFail("Cannot update " + PathForDisplay(dir_) + ": " + error + ".");
   RememberInstall(dir_);
-  if (!holdsWriter_) writer_.Release();
+  writer_.LetGo();
   EmitProgress(100.0);
   EmitStatus("Updated", "success");
   return EmitDone("update", true,
@@ -141,7 +138,7 @@ bool UpdateRun::UpdateFail(const std::string& message) {
   EmitStatus(restored ? "Update failed" : "Update failed: the folder is not as before", "warn");
   EmitLog(message, "warn");
   if (!restored) ReportStranded(dir_, stranded);
-  if (!holdsWriter_) writer_.Release();
+  writer_.LetGo();
   return EmitDone("update", false, message);
 }
 
