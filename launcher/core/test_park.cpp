@@ -27,7 +27,8 @@ const std::optional<ParkRequest>& Requested() {
     ParkRequest parsed{at};
     const size_t hash = parsed.step.find('#');
     if (hash != std::string::npos) {
-      parsed.time = static_cast<unsigned>(std::strtoul(parsed.step.c_str() + hash + 1, nullptr, 10));
+      parsed.time =
+          static_cast<unsigned>(std::strtoul(parsed.step.c_str() + hash + 1, nullptr, 10));
       parsed.step.resize(hash);
     }
     return parsed;
@@ -52,8 +53,8 @@ void ParkIfAsked(std::string_view step) {
   }
   const std::wstring path = platform::Utf8ToWide(file);
   // The run's number, for a test that ends it with the system's own call.
-  platform::WriteFileAtomic(path, std::string(step) + " " +
-                                      std::to_string(platform::CurrentProcessId()) + "\n");
+  platform::WriteFileAtomic(
+      path, std::string(step) + " " + std::to_string(platform::CurrentProcessId()) + "\n");
   while (platform::PathExists(path)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 

@@ -39,7 +39,8 @@ std::string StrandedList(const std::vector<std::string>& stranded) {
 bool ReportRecovery(const Recovery& recovery, const std::wstring& folder) {
   const std::string run = RunName(recovery.kind);
   switch (recovery.outcome) {
-    case Recovery::Outcome::None: return true;
+    case Recovery::Outcome::None:
+      return true;
     case Recovery::Outcome::RolledBack:
       EmitLog("An interrupted " + run + " was rolled back.", "warn");
       return true;
@@ -59,10 +60,10 @@ bool ReportRecovery(const Recovery& recovery, const std::wstring& folder) {
 void ReportStranded(const std::wstring& folder, const std::vector<std::string>& stranded) {
   const size_t count = stranded.size();
   EmitLog("The folder is not as before: " + std::to_string(count) +
-              (count == 1 ? " file could not be put back and waits in " :
-                            " files could not be put back and wait in ") +
-              PathForDisplay(JournalFolderOf(folder)) + " for the next run to try again: " +
-              StrandedList(stranded) + ".",
+              (count == 1 ? " file could not be put back and waits in "
+                          : " files could not be put back and wait in ") +
+              PathForDisplay(JournalFolderOf(folder)) +
+              " for the next run to try again: " + StrandedList(stranded) + ".",
           "warn");
 }
 
@@ -87,19 +88,21 @@ bool FolderWriter::Acquire(const std::wstring& folder, const std::string& action
   };
   folder_ = folder;
   if (!platform::PrepareWritableFolder(folder, &createdFolders_, reason)) return refuse(reason);
-  madeFolder_ = std::find(createdFolders_.begin(), createdFolders_.end(), folder) !=
-                createdFolders_.end();
+  madeFolder_ =
+      std::find(createdFolders_.begin(), createdFolders_.end(), folder) != createdFolders_.end();
   if (platform::CreateDir(JournalFolderOf(folder)) == platform::DirCreate::Failed)
     return refuse(platform::LastErrorReason());
   switch (lock_.TryLock(LockFileOf(folder), reason)) {
-    case platform::FileLock::Outcome::Locked: break;
+    case platform::FileLock::Outcome::Locked:
+      break;
     case platform::FileLock::Outcome::Busy:
       error = WriterBusyText(folder);
       // The other writer's folder, lock file and journal stay as they are.
       createdFolders_.clear();
       folder_.clear();
       return false;
-    case platform::FileLock::Outcome::Failed: return refuse(reason);
+    case platform::FileLock::Outcome::Failed:
+      return refuse(reason);
   }
   ParkIfAsked("locked");
   SweepEndedRunFolders();
@@ -142,10 +145,13 @@ FolderState RecoverIfIdle(const std::wstring& folder) {
   platform::FileLock lock;
   std::string reason;
   switch (lock.TryLock(LockFileOf(folder), reason)) {
-    case platform::FileLock::Outcome::Busy: return FolderState::WriterAtWork;
+    case platform::FileLock::Outcome::Busy:
+      return FolderState::WriterAtWork;
     // A folder this user may not write holds nothing this user's runs could have left.
-    case platform::FileLock::Outcome::Failed: return FolderState::Ready;
-    case platform::FileLock::Outcome::Locked: break;
+    case platform::FileLock::Outcome::Failed:
+      return FolderState::Ready;
+    case platform::FileLock::Outcome::Locked:
+      break;
   }
   const Recovery recovery = RecoverJournal(folder);
   const bool restored = ReportRecovery(recovery, folder);

@@ -41,7 +41,8 @@ class FolderWriter {
 // chose to install or update), else the run's own, taken by Take and let go by LetGo.
 class RunWriter {
  public:
-  explicit RunWriter(FolderWriter* held) : writer_(held != nullptr ? *held : own_), held_(held != nullptr) {}
+  explicit RunWriter(FolderWriter* held)
+      : writer_(held != nullptr ? *held : own_), held_(held != nullptr) {}
   bool Take(const std::wstring& folder, const std::string& action, std::string& error) {
     return held_ || writer_.Acquire(folder, action, error);
   }

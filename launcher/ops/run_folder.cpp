@@ -4,8 +4,8 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/text.h"
 #include "platform/temp_dir.h"
+#include "platform/text.h"
 
 namespace core {
 namespace {
@@ -51,7 +51,8 @@ void RemoveTree(const std::wstring& path) {
   if (platform::KindOf(path, false) == platform::FileKind::Directory) {
     std::vector<platform::DirEntry> children;
     if (platform::ListDir(path, children))
-      for (const platform::DirEntry& child : children) RemoveTree(path + platform::kSep + child.name);
+      for (const platform::DirEntry& child : children)
+        RemoveTree(path + platform::kSep + child.name);
     platform::RemoveDir(path);
     return;
   }
@@ -67,7 +68,8 @@ bool RunFolder::Make() {
   for (int n = 0; n < kNamesTried; ++n) {
     const std::wstring folder = temp + kPrefix + std::to_wstring(n);
     std::string ignored;
-    if (lock_.TryLock(folder + kLockSuffix, ignored) != platform::FileLock::Outcome::Locked) continue;
+    if (lock_.TryLock(folder + kLockSuffix, ignored) != platform::FileLock::Outcome::Locked)
+      continue;
     // The lock is ours: whatever stands under the name was left by a run that has ended.
     RemoveTree(folder);
     if (platform::CreateDir(folder) == platform::DirCreate::Created) {

@@ -66,13 +66,18 @@ bool UnescapeName(std::string_view text, std::wstring& name) {
 
 std::string RecordLine(const Record& record) {
   switch (record.kind) {
-    case Record::Kind::MadeRoot: return "root\n";
-    case Record::Kind::Folder: return "dir " + EscapeName(record.relative) + "\n";
+    case Record::Kind::MadeRoot:
+      return "root\n";
+    case Record::Kind::Folder:
+      return "dir " + EscapeName(record.relative) + "\n";
     case Record::Kind::Aside:
       return "aside " + std::to_string(record.slot) + " " + EscapeName(record.relative) + "\n";
-    case Record::Kind::File: return "file " + EscapeName(record.relative) + "\n";
-    case Record::Kind::Back: return "back " + EscapeName(record.relative) + "\n";
-    case Record::Kind::Commit: return "commit\n";
+    case Record::Kind::File:
+      return "file " + EscapeName(record.relative) + "\n";
+    case Record::Kind::Back:
+      return "back " + EscapeName(record.relative) + "\n";
+    case Record::Kind::Commit:
+      return "commit\n";
   }
   return std::string();
 }
@@ -131,8 +136,10 @@ bool ReadJournal(const std::wstring& path, std::string& kind, std::vector<Record
     }
     Record record;
     if (!ParseRecord(line, record)) return false;
-    if (record.kind == Record::Kind::Back) DropTakenBack(records, record.relative);
-    else records.push_back(std::move(record));
+    if (record.kind == Record::Kind::Back)
+      DropTakenBack(records, record.relative);
+    else
+      records.push_back(std::move(record));
   }
   return true;
 }
@@ -174,7 +181,9 @@ std::vector<Record> Rewind(const std::wstring& root, const std::wstring& folder,
           platform::RemoveFile(path);
         break;
       }
-      case Record::Kind::Folder: RemoveEmptyTree(path); break;
+      case Record::Kind::Folder:
+        RemoveEmptyTree(path);
+        break;
       case Record::Kind::Aside: {
         // No original under the number: the run stopped before it moved one, and the file is
         // still in its place.
@@ -185,7 +194,8 @@ std::vector<Record> Rewind(const std::wstring& root, const std::wstring& folder,
       }
       case Record::Kind::MadeRoot:
       case Record::Kind::Back:
-      case Record::Kind::Commit: break;
+      case Record::Kind::Commit:
+        break;
     }
   }
   return stranded;
@@ -200,7 +210,8 @@ void DropOriginals(const std::wstring& folder, const std::vector<Record>& record
   }
 }
 
-std::string StrandedText(const std::wstring& root, const std::wstring& folder, const Record& record) {
+std::string StrandedText(const std::wstring& root, const std::wstring& folder,
+                         const Record& record) {
   return platform::WideToUtf8(Below(root, record.relative)) + " (in " +
          platform::WideToUtf8(SlotPath(folder, record.slot)) + ")";
 }
@@ -346,7 +357,8 @@ void WriteJournal::EnsureFolder(const std::wstring& folder) {
   std::string ignored;
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     std::wstring relative;
-    if (!Relative(*it, relative, ignored) || !Append({Record::Kind::Folder, relative}, false)) return;
+    if (!Relative(*it, relative, ignored) || !Append({Record::Kind::Folder, relative}, false))
+      return;
     if (platform::CreateDir(*it) != platform::DirCreate::Created) return;
     createdFolders_.push_back(*it);
   }
@@ -407,15 +419,18 @@ Recovery RecoverJournal(const std::wstring& root) {
   bool committed = false, acted = false;
   for (const Record& record : records) {
     if (record.kind == Record::Kind::Commit) committed = true;
-    if (record.kind == Record::Kind::MadeRoot) recovery.madeRoot = true;
-    else acted = true;
+    if (record.kind == Record::Kind::MadeRoot)
+      recovery.madeRoot = true;
+    else
+      acted = true;
   }
   if (committed) {
     DropOriginals(folder, records);
     recovery.outcome = Recovery::Outcome::Finished;
   } else {
     const std::vector<Record> left = Rewind(root, folder, records);
-    for (const Record& record : left) recovery.stranded.push_back(StrandedText(root, folder, record));
+    for (const Record& record : left)
+      recovery.stranded.push_back(StrandedText(root, folder, record));
     if (!left.empty()) {
       KeepStranded(path, recovery.kind, left);
       recovery.outcome = Recovery::Outcome::Incomplete;

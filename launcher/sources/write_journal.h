@@ -110,7 +110,7 @@ struct Recovery {
     Incomplete,
   };
   Outcome outcome = Outcome::None;
-  std::string kind;  // the killed run's kind, as given to Start
+  std::string kind;       // the killed run's kind, as given to Start
   bool madeRoot = false;  // the killed run created root itself
   std::vector<std::string> stranded;
 };

@@ -3,7 +3,6 @@
 // next install, prepare or verify; two runs in one folder; two runs in two folders at once.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -35,9 +34,12 @@ class ParkedRun {
   ParkedRun(const fs::path& root, const std::vector<std::string>& args, const std::string& step)
       : parkFile_(root / ("parked-" + std::to_string(++count_))) {
     // As RunLauncherAsNewUser starts it: a new user's home and a temporary folder of the test's.
-    test::ScopedEnv env{{"HOME", (root / "home").string()},     {"XDG_DATA_HOME", std::nullopt},
-                        {"XDG_CONFIG_HOME", std::nullopt},      {"DISPLAY", std::nullopt},
-                        {"TMPDIR", root.string()},              {"VNR_TEST_PARK_AT", step},
+    test::ScopedEnv env{{"HOME", (root / "home").string()},
+                        {"XDG_DATA_HOME", std::nullopt},
+                        {"XDG_CONFIG_HOME", std::nullopt},
+                        {"DISPLAY", std::nullopt},
+                        {"TMPDIR", root.string()},
+                        {"VNR_TEST_PARK_AT", step},
                         {"VNR_TEST_PARK_FILE", parkFile_.string()}};
     std::vector<std::wstring> argv{platform::Utf8ToWide(test::LauncherPath())};
     for (const std::string& arg : args) argv.push_back(platform::Utf8ToWide(arg));
@@ -124,8 +126,9 @@ class HardStopTest : public ::testing::Test {
   }
 
   static std::vector<std::string> InstallArgs(const test::GameData& data, const fs::path& dir) {
-    return {"--install",     "--disc1", data.disc1.string(), "--disc2", data.disc2.string(),
-            "--tu",          data.titleUpdate.string(),      "--data",  dir.string()};
+    return {"--install",         "--disc1", data.disc1.string(),       "--disc2",
+            data.disc2.string(), "--tu",    data.titleUpdate.string(), "--data",
+            dir.string()};
   }
   static test::ProgramResult Run(const fs::path& root, const std::vector<std::string>& args) {
     return test::RunLauncherAsNewUser(root, args);
@@ -222,9 +225,9 @@ TEST_F(HardStopTest, AnUpdateKilledAtAnyStepLeavesTheEarlierProgramOrTheNewOne) 
   ASSERT_EQ(Run(root_.path(), {"--update", "--data", earlier.string()}).exitCode, 0);
   const auto updatedTree = test::TreeWithDigests(earlier);
   const KillPoint points[] = {
-      {"locked", false, false},        {"moved-aside#1", false, true},
-      {"game-replaced", false, true},  {"moved-aside#2", false, true},
-      {"committed", true, false},      {"original-dropped#1", true, false},
+      {"locked", false, false},       {"moved-aside#1", false, true},
+      {"game-replaced", false, true}, {"moved-aside#2", false, true},
+      {"committed", true, false},     {"original-dropped#1", true, false},
   };
   for (const KillPoint& point : points) {
     SCOPED_TRACE(point.step);
@@ -265,8 +268,8 @@ TEST_F(HardStopTest, ASecondWriterIsRefusedAndTheFirstEndsWhole) {
   ASSERT_TRUE(first.Parked());
   const std::string refusal = "Another install or update is running in " + dir_.string() +
                               ": wait for it to end, then try again.";
-  for (const auto& args :
-       {InstallArgs(*earlierData_, dir_), std::vector<std::string>{"--prepare", "--data", dir_.string()}}) {
+  for (const auto& args : {InstallArgs(*earlierData_, dir_),
+                           std::vector<std::string>{"--prepare", "--data", dir_.string()}}) {
     SCOPED_TRACE(args.front());
     const auto second = Run(root_.path(), args);
     EXPECT_EQ(second.exitCode, 1);

@@ -25,9 +25,12 @@ std::map<std::string, std::string> Listing(const fs::path& root) {
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
        ++it) {
     const std::string name = fs::relative(it->path(), root).string();
-    if (it->is_symlink()) listing[name] = "-> " + fs::read_symlink(it->path()).string();
-    else if (it->is_directory()) listing[name] = "<folder>";
-    else listing[name] = test::ReadText(it->path()).value_or("<unreadable>");
+    if (it->is_symlink())
+      listing[name] = "-> " + fs::read_symlink(it->path()).string();
+    else if (it->is_directory())
+      listing[name] = "<folder>";
+    else
+      listing[name] = test::ReadText(it->path()).value_or("<unreadable>");
   }
   return listing;
 }
@@ -162,7 +165,8 @@ TEST_F(WriteJournalTest, ARunStoppedAfterItsCommitIsFinishedByTheNext) {
 TEST_F(WriteJournalTest, AMoveThatNeverHappenedLeavesTheFileInItsPlace) {
   // Stopped between the record of a move and the move itself, and with half a record written.
   fs::create_directories(root() / ".vnr-journal");
-  std::ofstream(root() / ".vnr-journal/journal") << "vnr-journal 1 update\naside 1 old.txt\nfile old";
+  std::ofstream(root() / ".vnr-journal/journal")
+      << "vnr-journal 1 update\naside 1 old.txt\nfile old";
   const Recovery recovery = RecoverJournal(root().wstring());
   EXPECT_EQ(recovery.outcome, Recovery::Outcome::RolledBack);
   EXPECT_EQ(test::ReadText(root() / "old.txt"), "old content");
@@ -181,8 +185,8 @@ TEST_F(WriteJournalTest, AnOriginalThatCannotBePutBackIsNamedAndTriedAgainLater)
   std::vector<std::string> stranded;
   EXPECT_FALSE(journal.Undo(&stranded));
   ASSERT_EQ(stranded.size(), 1u);
-  EXPECT_EQ(stranded[0], (root() / "old.txt").string() + " (in " +
-                            (root() / ".vnr-journal/2").string() + ")");
+  EXPECT_EQ(stranded[0],
+            (root() / "old.txt").string() + " (in " + (root() / ".vnr-journal/2").string() + ")");
   EXPECT_EQ(test::ReadText(root() / "kept/inside.txt"), "inside");
   // The journal stays for the next run, which puts back only what is still missing.
   fs::remove_all(root() / "old.txt");

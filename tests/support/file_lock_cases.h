@@ -48,9 +48,9 @@ inline void CheckFileLockCases(const std::wstring& folder) {
   // A lock file that cannot be made fails with the system's reason, not as busy.
   platform::FileLock nowhere;
   error.clear();
-  EXPECT_EQ(nowhere.TryLock(platform::JoinPath(platform::JoinPath(folder, L"missing"), L"lock"),
-                            error),
-            Outcome::Failed);
+  EXPECT_EQ(
+      nowhere.TryLock(platform::JoinPath(platform::JoinPath(folder, L"missing"), L"lock"), error),
+      Outcome::Failed);
   EXPECT_FALSE(error.empty());
 }
 
