@@ -40,6 +40,21 @@ std::optional<std::string> IniGetRaw(std::string_view text, std::string_view sec
 std::string IniSetString(std::string_view text, std::string_view section, std::string_view key,
                          const std::optional<std::string>& value);
 
+// A profile file's bytes as text for the functions above: UTF-16LE after a byte-order mark becomes
+// UTF-8; anything else stands as it is.
+std::string IniTextOfBytes(std::string_view bytes);
+
+// The same on a profile file's bytes, as the file functions of platform/profile.h read and write
+// them: UTF-8 (a Latin-1 byte reads as its character), or UTF-16LE after a byte-order mark, which
+// an edit keeps.
+std::string IniBytesGetString(std::string_view bytes, std::string_view section,
+                              std::string_view key, std::string_view fallback);
+enum class IniEdit { Changed, Unchanged, Refused };
+// bytes with key set to value, or with the key's line removed (nullopt). A section, key or value
+// holding a line break is refused, and bytes stay as they were.
+IniEdit IniBytesSetString(std::string& bytes, std::string_view section, std::string_view key,
+                          const std::optional<std::string>& value);
+
 // A profile file's text as the functions above take it, read the way the file functions of
 // platform/profile.h read it: UTF-16LE after a byte-order mark becomes UTF-8. False when the file
 // cannot be read.

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/posix/ini_engine.h"
+#include "platform/posix/key_store_text.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -16,6 +17,8 @@ namespace {
 
 // Values longer than this are refused, as a registry value would be for the reader's buffer.
 constexpr size_t kMaxValueChars = 32767;
+// A store file larger than this is no store this program wrote, and is not read.
+constexpr uint64_t kMaxStoreBytes = 16ull << 20;
 
 std::wstring ConfigHome() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -37,20 +40,32 @@ std::wstring StorePath() {
 
 }  // namespace
 
-bool KeyStoreRead(const std::wstring& keyPath, const std::wstring& name, std::wstring& value) {
-  const std::wstring path = StorePath();
-  if (path.empty()) return false;
-  // Read as the writes below read it, so that a file an editor saved as UTF-16 reads too.
-  std::string text;
-  if (!IniFileText(path, text)) return false;
+bool KeyStoreBytesRead(const std::string& bytes, const std::wstring& keyPath,
+                       const std::wstring& name, std::wstring& value) {
   // Read as stored, not as text for people: a path that is not UTF-8 must come back byte for
-  // byte, and an absent value must stay apart from an empty one, as in a registry.
+  // byte, and an absent value must stay apart from an empty one, as in a registry. The bytes are
+  // taken as the profile functions take them, so that a file an editor saved as UTF-16 reads too.
   const std::optional<std::string> found =
-      IniGetRaw(text, WideToUtf8(keyPath), WideToUtf8(name));
+      IniGetRaw(IniTextOfBytes(bytes), WideToUtf8(keyPath), WideToUtf8(name));
   if (!found) return false;
   value = Utf8ToWide(*found);
   if (value.size() > kMaxValueChars) value.resize(kMaxValueChars);
   return true;
+}
+
+bool KeyStoreBytesWrite(std::string& bytes, const std::wstring& keyPath, const std::wstring& name,
+                        const std::wstring& value) {
+  if (!KeyStoreCanHold(value)) return false;
+  // Quoted, so that blanks at either end and quotes of the value's own survive the read.
+  return IniBytesSetString(bytes, WideToUtf8(keyPath), WideToUtf8(name),
+                           "\"" + PathToUtf8(value) + "\"") != IniEdit::Refused;
+}
+
+bool KeyStoreRead(const std::wstring& keyPath, const std::wstring& name, std::wstring& value) {
+  const std::wstring path = StorePath();
+  std::string bytes;
+  return !path.empty() && ReadWholeFile(path, bytes, kMaxStoreBytes) &&
+         KeyStoreBytesRead(bytes, keyPath, name, value);
 }
 
 bool KeyStoreCanHold(const std::wstring& value) {
@@ -63,9 +78,12 @@ bool KeyStoreWrite(const std::wstring& keyPath, const std::wstring& name, const 
   if (folder.empty() || !KeyStoreCanHold(value)) return false;
   // Creating a registry key creates its parents too.
   CreateDirs(folder);
-  // Quoted, so that blanks at either end and quotes of the value's own survive the read.
-  return IniFileSetString(StorePath(), WideToUtf8(keyPath), WideToUtf8(name),
-                          "\"" + PathToUtf8(value) + "\"");
+  const std::wstring path = StorePath();
+  std::string bytes;
+  if (PathExists(path) && !ReadWholeFile(path, bytes, kMaxStoreBytes)) return false;
+  std::string updated = bytes;
+  if (!KeyStoreBytesWrite(updated, keyPath, name, value)) return false;
+  return (updated == bytes && PathExists(path)) || WriteFileAtomic(path, updated);
 }
 
 }  // namespace platform

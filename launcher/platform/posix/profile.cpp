@@ -220,12 +220,18 @@ struct IniText {
   bool utf16 = false;
 };
 
-bool ReadIniText(const std::wstring& path, IniText& file) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes, kMaxIniFileBytes)) return false;
+IniText TextOfBytes(std::string bytes) {
+  IniText file;
   file.utf16 = bytes.starts_with(kUtf16LeBom);
   file.text = file.utf16 ? Utf16LeToUtf8(std::string_view(bytes).substr(kUtf16LeBom.size()))
                          : std::move(bytes);
+  return file;
+}
+
+bool ReadIniText(const std::wstring& path, IniText& file) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes, kMaxIniFileBytes)) return false;
+  file = TextOfBytes(std::move(bytes));
   return true;
 }
 
@@ -334,23 +340,43 @@ long IniFileGetInt(const std::wstring& path, std::string_view section, std::stri
   return IniGetInt(file.text, section, key, fallback);
 }
 
+std::string IniTextOfBytes(std::string_view bytes) {
+  return TextOfBytes(std::string(bytes)).text;
+}
+
+std::string IniBytesGetString(std::string_view bytes, std::string_view section,
+                              std::string_view key, std::string_view fallback) {
+  return IniGetString(IniTextOfBytes(bytes), section, key, fallback);
+}
+
+IniEdit IniBytesSetString(std::string& bytes, std::string_view section, std::string_view key,
+                          const std::optional<std::string>& value) {
+  if (HasLineBreak(section) || HasLineBreak(key) || (value && HasLineBreak(*value)))
+    return IniEdit::Refused;
+  IniText file = TextOfBytes(bytes);
+  std::string updated = IniSetString(file.text, section, key, value);
+  if (updated == file.text) return IniEdit::Unchanged;
+  file.text = std::move(updated);
+  bytes = StoredBytes(file);
+  return IniEdit::Changed;
+}
+
 bool IniFileSetString(const std::wstring& path, std::string_view section, std::string_view key,
                       const std::optional<std::string>& value, std::string& error) {
   if (HasLineBreak(section) || HasLineBreak(key) || (value && HasLineBreak(*value))) {
     error = "a line break cannot be stored";
     return false;
   }
-  IniText file;
+  std::string bytes;
   const bool exists = platform::PathExists(path);
-  if (exists && !ReadIniText(path, file)) {
+  if (exists && !platform::ReadWholeFile(path, bytes, kMaxIniFileBytes)) {
     error = "the file cannot be read";
     return false;
   }
   if (!exists && !value) return true;
-  std::string updated = IniSetString(file.text, section, key, value);
-  if (exists && updated == file.text) return true;
-  file.text = std::move(updated);
-  return platform::WriteFileAtomic(path, StoredBytes(file), error);
+  // A new file is written even when the edit leaves its text as it was: an empty value makes one.
+  if (IniBytesSetString(bytes, section, key, value) == IniEdit::Unchanged && exists) return true;
+  return platform::WriteFileAtomic(path, bytes, error);
 }
 
 bool IniFileSetString(const std::wstring& path, std::string_view section, std::string_view key,
