@@ -55,9 +55,5 @@ enum class IniEdit { Changed, Unchanged, Refused };
 IniEdit IniBytesSetString(std::string& bytes, std::string_view section, std::string_view key,
                           const std::optional<std::string>& value);
 
-// A profile file's text as the functions above take it, read the way the file functions of
-// platform/profile.h read it: UTF-16LE after a byte-order mark becomes UTF-8. False when the file
-// cannot be read.
-bool IniFileText(const std::wstring& path, std::string& text);
 
 }  // namespace platform

@@ -319,13 +319,6 @@ std::string IniSetString(std::string_view text, std::string_view section, std::s
   return out;
 }
 
-bool IniFileText(const std::wstring& path, std::string& text) {
-  IniText file;
-  if (!ReadIniText(path, file)) return false;
-  text = std::move(file.text);
-  return true;
-}
-
 std::string IniFileGetString(const std::wstring& path, std::string_view section,
                              std::string_view key, std::string_view fallback) {
   IniText file;
