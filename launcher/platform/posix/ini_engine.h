@@ -55,5 +55,4 @@ enum class IniEdit { Changed, Unchanged, Refused };
 IniEdit IniBytesSetString(std::string& bytes, std::string_view section, std::string_view key,
                           const std::optional<std::string>& value);
 
-
 }  // namespace platform
