@@ -239,24 +239,32 @@ uint32_t ShortcutAppId(const std::string& quotedExe, const std::string& appName)
   return static_cast<uint32_t>(crc) | 0x80000000u;
 }
 
-bool WriteShortcut(const std::wstring& path, const std::string& appName, const std::wstring& exe,
-                   const std::wstring& icon, uint32_t& appId, std::string& error) {
+ShortcutMerge MergeShortcut(std::string& content, const std::string& appName,
+                            const std::wstring& exe, const std::wstring& icon, uint32_t& appId,
+                            std::string& error) {
   // Steam keeps the paths' bytes as they are and starts exactly what they name.
   const std::string exeUtf8 = platform::PathToUtf8(exe);
   const std::string quotedExe = Quoted(exeUtf8);
   appId = ShortcutAppId(quotedExe, appName);
-
-  std::string content;
-  if (!ReadShortcutsFile(path, content, error)) return false;
   ShortcutsList list;
-  if (!ShortcutsReader(content).Read(list, error)) return false;
-  if (Lists(list, exeUtf8, quotedExe)) return true;
-
+  if (!ShortcutsReader(content).Read(list, error)) return ShortcutMerge::Refused;
+  if (Lists(list, exeUtf8, quotedExe)) return ShortcutMerge::AlreadyListed;
   const std::string entry =
       BuildEntry(FreeEntryKey(list.entryKeys), appId, appName, quotedExe,
                  Quoted(platform::PathToUtf8(platform::ParentPath(exe))), platform::PathToUtf8(icon));
   content.insert(list.end, entry);
+  return ShortcutMerge::Added;
+}
 
+bool WriteShortcut(const std::wstring& path, const std::string& appName, const std::wstring& exe,
+                   const std::wstring& icon, uint32_t& appId, std::string& error) {
+  std::string content;
+  if (!ReadShortcutsFile(path, content, error)) return false;
+  switch (MergeShortcut(content, appName, exe, icon, appId, error)) {
+    case ShortcutMerge::Refused: return false;
+    case ShortcutMerge::AlreadyListed: return true;
+    case ShortcutMerge::Added: break;
+  }
   const std::wstring folder = platform::ParentPath(path);
   if (!folder.empty() && !platform::CreateDirs(folder)) {
     error = "its folder cannot be created";

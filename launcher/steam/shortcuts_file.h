@@ -20,4 +20,11 @@ uint32_t ShortcutAppId(const std::string& quotedExe, const std::string& appName)
 bool WriteShortcut(const std::wstring& path, const std::string& appName, const std::wstring& exe,
                    const std::wstring& icon, uint32_t& appId, std::string& error);
 
+// What WriteShortcut does to the file's bytes, apart from the file: content is the file's content
+// (empty for a file not there), changed only for Added.
+enum class ShortcutMerge { Added, AlreadyListed, Refused };
+ShortcutMerge MergeShortcut(std::string& content, const std::string& appName,
+                            const std::wstring& exe, const std::wstring& icon, uint32_t& appId,
+                            std::string& error);
+
 }  // namespace core
