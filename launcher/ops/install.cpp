@@ -48,7 +48,6 @@ constexpr double kImageBuiltPct = 3.0;
 constexpr double kCopySpanPct = 92.0;
 
 const wchar_t* const kGameExecutable = L"/vantrel.exe";
-const wchar_t* const kLauncherCopy = L"/launcher.exe";
 const wchar_t* const kTitleUpdateFolder = L"VantrelRecomp-install";
 
 bool HasHdPack(const Disc& disc) {
