@@ -16,7 +16,8 @@ constexpr size_t kBlockSize = size_t{1} << 20;
 }  // namespace
 
 HashOutcome HashFile(const std::wstring& path, std::string& digest,
-                     const std::atomic<bool>* cancelFlag) {
+                     const std::atomic<bool>* cancelFlag,
+                     const std::function<void(size_t)>& onBlock) {
   digest.clear();
   platform::File file;
   if (!file.OpenRead(path, true)) return HashOutcome::CannotOpen;
@@ -30,6 +31,7 @@ HashOutcome HashFile(const std::wstring& path, std::string& digest,
     if (cancelFlag != nullptr && cancelFlag->load()) break;
     hash.Update(block.data(), static_cast<size_t>(got));
     at += static_cast<uint64_t>(got);
+    if (onBlock) onBlock(static_cast<size_t>(got));
   }
   const auto raw = hash.Finish();
   if (!hash.Ok()) return HashOutcome::ReadFailed;

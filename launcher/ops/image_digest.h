@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 namespace core {
@@ -17,8 +18,10 @@ enum class HashOutcome { Hashed, CannotOpen, ReadFailed };
 // The SHA-256 digest of the file's content as 64 lower-case hexadecimal digits into digest (empty
 // unless Hashed). A set cancelFlag stops the reading between blocks, and the result is then the
 // digest of what was read so far: callers that pass a flag test it themselves.
+// onBlock, when given, hears the size of every block as it is read.
 HashOutcome HashFile(const std::wstring& path, std::string& digest,
-                     const std::atomic<bool>* cancelFlag = nullptr);
+                     const std::atomic<bool>* cancelFlag = nullptr,
+                     const std::function<void(size_t)>& onBlock = nullptr);
 // HashFile's digest alone: empty when the file cannot be opened or read.
 std::string Sha256File(const std::wstring& path, const std::atomic<bool>* cancelFlag = nullptr);
 

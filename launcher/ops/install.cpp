@@ -15,6 +15,7 @@
 #include "ops/content_header.h"
 #include "ops/folder_writer.h"
 #include "ops/game_image.h"
+#include "ops/install_manifest.h"
 #include "ops/image_digest.h"
 #include "ops/program_install.h"
 #include "ops/run_folder.h"
@@ -99,6 +100,7 @@ class InstallRun {
   bool UnpackHdPack();
   bool UnpackHdPackage(const Entry& entry);
   bool InstallProgram();
+  bool WriteFileList();
   bool Succeed();
 
   bool InstallFail(const std::string& message);
@@ -394,7 +396,20 @@ bool InstallRun::InstallProgram() {
     CreateInstallShortcuts(args_.installDir, args_.desktopShortcut, args_.startMenuShortcut);
   }
   WriteVersionFile(args_.installDir, journal_);
-  return true;
+  return WriteFileList();
+}
+
+// The last file of the install lists every other one it wrote, for a verify to check each.
+bool InstallRun::WriteFileList() {
+  // Past the HD pack a cancel no longer stops the install: the game is complete by then.
+  std::vector<ManifestEntry> entries;
+  if (!HashInstalledFiles(args_.installDir, journal_.written(), entries, nullptr))
+    return InstallFail(
+        "The installed files could not be read back to list them: check the install folder's "
+        "disk.");
+  if (WriteManifest(args_.installDir, {}, entries, journal_)) return true;
+  return InstallFail("Cannot write " +
+                     PathForDisplay(platform::JoinPath(args_.installDir, kManifestName)) + ".");
 }
 
 bool InstallRun::Succeed() {

@@ -12,8 +12,10 @@
 #include "core/test_park.h"
 #include "ops/folder_writer.h"
 #include "ops/image_digest.h"
+#include "ops/install_manifest.h"
 #include "ops/program_install.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/resources.h"
 #include "platform/text.h"
 #include "sources/copy_engine.h"
@@ -54,6 +56,7 @@ class UpdateRun {
  private:
   bool CheckInstall();
   bool ReplaceGameExecutable();
+  bool UpdateFileList();
   bool Succeed();
   bool UpdateFail(const std::string& message);
 
@@ -78,7 +81,19 @@ bool UpdateRun::Run() {
   if (!DataFolderMode && !CopySelfInto(dir_, journal_))
     EmitLog("launcher.exe could not be replaced (still open?): it updates next time.", "warn");
   WriteVersionFile(dir_, journal_);
-  return Succeed();
+  return UpdateFileList() && Succeed();
+}
+
+// The install's file list follows what the update replaced. An install made before there were
+// lists keeps having none: a list of the few program files would pass for a full one.
+bool UpdateRun::UpdateFileList() {
+  std::vector<ManifestEntry> listed, updated;
+  if (ReadManifest(dir_, listed) != ManifestRead::Read) return true;
+  if (HashInstalledFiles(dir_, journal_.written(), updated, nullptr) &&
+      WriteManifest(dir_, std::move(listed), updated, journal_))
+    return true;
+  return UpdateFail("Cannot write " + PathForDisplay(platform::JoinPath(dir_, kManifestName)) +
+                    ".");
 }
 
 bool UpdateRun::CheckInstall() {

@@ -1,10 +1,16 @@
 #include "ops/verify.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "core/events.h"
 #include "core/locations.h"
 #include "ops/folder_writer.h"
 #include "ops/image_digest.h"
+#include "ops/install_manifest.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "sources/copy_engine.h"
 
@@ -24,6 +30,71 @@ bool ReportUnreadableImage() {
   EmitStatus("Verify failed", "warn");
   return EmitDone("verify", false,
                   "The install could not be checked: default.img could not be read (disk error).");
+}
+
+// A screenful of damaged files is named; the rest are counted.
+constexpr size_t kDamagedShown = 20;
+constexpr double kListedFilesStartPct = 80.0;
+constexpr double kListedFilesSpanPct = 20.0;
+
+enum class ListedFiles { Whole, Damaged, NoList, Cancelled };
+
+// Why a listed file is not the one the install wrote; empty when it is.
+std::string DamageOf(const std::wstring& path, const ManifestEntry& entry,
+                     const std::function<void(size_t)>& onBlock) {
+  uint64_t size = 0;
+  if (!platform::IsRegularFile(path) || !platform::FileSize(path, size)) return "missing";
+  if (size != entry.size) return "wrong size";
+  std::string digest;
+  if (HashFile(path, digest, &CancelRequested, onBlock) != HashOutcome::Hashed)
+    return "unreadable";
+  return digest == entry.digest ? "" : "wrong content";
+}
+
+// Every file the install's list names, read once each with its digest taken as it is read; the
+// image, whose digest the check above took already, is not read again.
+ListedFiles CheckListedFiles(const std::wstring& dir, const std::string& imageDigest) {
+  std::vector<ManifestEntry> entries;
+  switch (ReadManifest(dir, entries)) {
+    case ManifestRead::Read: break;
+    case ManifestRead::Missing:
+      EmitLog("This install has no list of its files yet: the game image and the file table were "
+              "checked, and installing again makes the list for a full check.",
+              "info");
+      return ListedFiles::NoList;
+    case ManifestRead::Damaged:
+      EmitLog("The install's list of its files (" + platform::WideToUtf8(kManifestName) +
+                  ") is damaged: install again from the discs.",
+              "warn");
+      return ListedFiles::Damaged;
+  }
+  const std::wstring image = NativePath(L"game/default.img");
+  uint64_t total = 0, done = 0;
+  for (const ManifestEntry& entry : entries)
+    if (entry.relative != image) total += entry.size;
+  const auto onBlock = [&](size_t bytes) {
+    done += bytes;
+    EmitProgress(kListedFilesStartPct +
+                 kListedFilesSpanPct * static_cast<double>(done) /
+                     static_cast<double>(total == 0 ? 1 : total));
+  };
+  size_t damaged = 0;
+  for (const ManifestEntry& entry : entries) {
+    const std::wstring path = platform::JoinPath(dir, entry.relative);
+    std::string damage;
+    if (entry.relative == image) damage = imageDigest == entry.digest ? "" : "wrong content";
+    else damage = DamageOf(path, entry, onBlock);
+    if (CancelRequested) return ListedFiles::Cancelled;
+    if (damage.empty()) continue;
+    if (++damaged <= kDamagedShown)
+      EmitLog("Damaged: " + PathForDisplay(entry.relative) + " (" + damage + ")", "warn");
+  }
+  if (damaged > kDamagedShown)
+    EmitLog("... and " + std::to_string(damaged - kDamagedShown) + " more damaged files.", "warn");
+  if (damaged == 0)
+    EmitLog("All " + std::to_string(entries.size()) + " files of the install are whole.",
+            "success");
+  return damaged == 0 ? ListedFiles::Whole : ListedFiles::Damaged;
 }
 
 }  // namespace
@@ -60,8 +131,13 @@ bool VerifyInstall(const std::wstring& dir) {
     EmitLog("HD Texture Pack missing: install again from the discs for the sharper textures.",
             "warn");
   const bool layoutPresent = platform::PathExists(dir + NativePath(L"/game/_dvd.layout"));
+  const ListedFiles listed = CheckListedFiles(dir, digest);
+  if (listed == ListedFiles::Cancelled) {
+    EmitStatus("Verify cancelled", "warn");
+    return EmitDone("verify", false, "Verification cancelled.");
+  }
   EmitProgress(100.0);
-  const bool ok = matches && layoutPresent;
+  const bool ok = matches && layoutPresent && listed != ListedFiles::Damaged;
   EmitStatus(ok ? "Install verified" : "Install damaged", ok ? "success" : "warn");
   return EmitDone("verify", ok,
                   ok ? "The install is complete."

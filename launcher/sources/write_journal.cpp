@@ -23,47 +23,6 @@ std::wstring SlotPath(const std::wstring& folder, unsigned slot) {
   return folder + platform::kSep + std::to_wstring(slot);
 }
 
-// Names in a record are written in UTF-8 with their control bytes and '%' as %XX, so that a record
-// is always one line, whatever a disc names its files.
-std::string EscapeName(const std::wstring& name) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string escaped;
-  for (const char c : platform::PathToUtf8(name)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || c == '%') {
-      escaped += '%';
-      escaped += kHex[byte >> 4];
-      escaped += kHex[byte & 15];
-    } else {
-      escaped += c;
-    }
-  }
-  return escaped;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool UnescapeName(std::string_view text, std::wstring& name) {
-  std::string bytes;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      bytes += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size()) return false;
-    const int high = HexValue(text[i + 1]), low = HexValue(text[i + 2]);
-    if (high < 0 || low < 0) return false;
-    bytes += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  name = platform::Utf8ToWide(bytes);
-  return !name.empty();
-}
-
 std::string RecordLine(const Record& record) {
   switch (record.kind) {
     case Record::Kind::MadeRoot:
@@ -111,6 +70,12 @@ bool ParseRecord(std::string_view line, Record& record) {
   record.kind = Record::Kind::Aside;
   record.slot = slot;
   return UnescapeName(line.substr(space + 1), record.relative);
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 // A file's write was taken back: its original is in place again, and neither step is undone.
@@ -239,6 +204,39 @@ bool InJournalFolder(const std::wstring& relative) {
 }
 
 }  // namespace
+
+std::string EscapeName(const std::wstring& name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string escaped;
+  for (const char c : platform::PathToUtf8(name)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || c == '%') {
+      escaped += '%';
+      escaped += kHex[byte >> 4];
+      escaped += kHex[byte & 15];
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+bool UnescapeName(std::string_view text, std::wstring& name) {
+  std::string bytes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      bytes += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return false;
+    const int high = HexValue(text[i + 1]), low = HexValue(text[i + 2]);
+    if (high < 0 || low < 0) return false;
+    bytes += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  name = platform::Utf8ToWide(bytes);
+  return !name.empty();
+}
 
 std::wstring JournalFolderOf(const std::wstring& root) {
   return platform::JoinPath(root, kJournalFolder);

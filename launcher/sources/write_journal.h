@@ -23,6 +23,12 @@ namespace core {
 // nothing from a disc or a package may be written into it.
 inline constexpr std::wstring_view kJournalFolder = L".vnr-journal";
 
+// A name below a folder as one line of a record file of ours: UTF-8, with its control bytes and
+// '%' written as %XX, so that whatever a disc names its files, a record stays one line.
+std::string EscapeName(const std::wstring& name);
+// The name back; false for text that no EscapeName wrote.
+bool UnescapeName(std::string_view text, std::wstring& name);
+
 // The journal folder of root.
 std::wstring JournalFolderOf(const std::wstring& root);
 

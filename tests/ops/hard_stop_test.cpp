@@ -97,8 +97,8 @@ class ParkedRun {
 
 class HardStopTest : public ::testing::Test {
  protected:
-  // An earlier install with one file the newer discs replace with other bytes, and the newer discs
-  // with files the earlier did not have: a mixture of the two shows in the tree.
+  // An earlier install, and newer discs with files the earlier did not have: a mixture of the two
+  // shows in the tree, and in the list of files each install keeps.
   static void SetUpTestSuite() {
     shared_ = new test::TempFolder();
     test::GameDataOptions earlier;
@@ -109,7 +109,6 @@ class HardStopTest : public ::testing::Test {
     newerData_ = new test::GameData(test::MakeGameData(shared_->path() / "newer", newer));
     const fs::path template_ = shared_->path() / "template";
     ASSERT_EQ(Run(shared_->path(), InstallArgs(*earlierData_, template_)).exitCode, 0);
-    test::WriteText(template_ / "game/shared/common.ini", "the earlier common.ini");
     earlierTree_ = new std::map<std::string, std::string>(test::TreeWithDigests(template_));
     const fs::path newerDir = shared_->path() / "newer-install";
     fs::copy(template_, newerDir, fs::copy_options::recursive);

@@ -72,7 +72,9 @@ TEST_F(InstallCommandTest, InstallThenVerifyThenPrepareFindsItSetUp) {
               ElementsAre("== Verifying the install",
                           ::testing::MatchesRegex("default\\.img matches the recompiled code "
                                                   "\\(sha256 [0-9a-f]{16}\\.\\.\\.\\)"),
-                          "HD Texture Pack present.", "== Install verified",
+                          "HD Texture Pack present.",
+                          ::testing::MatchesRegex("All [0-9]+ files of the install are whole\\."),
+                          "== Install verified",
                           "DONE The install is complete."));
 
   const auto prepare = Run({"--prepare", "--dir", dir.string()});

@@ -450,8 +450,12 @@ TEST_F(InstallTest, AReinstallThatFailsAtAnyStepLeavesTheWorkingInstallAsItWas) 
     EXPECT_THAT(events.Texts("done").back(), ::testing::StartsWith(failure.message));
     EXPECT_EQ(test::TreeWithDigests(dir_), before);
     EXPECT_TRUE(TitleUpdateFiles().empty());
+    // The working install is whole but for the file the user changed, which its list names.
     test::EventRecorder verify;
-    EXPECT_TRUE(core::VerifyInstall(dir_.wstring()));
+    EXPECT_FALSE(core::VerifyInstall(dir_.wstring()));
+    EXPECT_THAT(verify.Texts("log"),
+                Contains(::testing::StartsWith("Damaged: game/data/one/level3.pak (")));
+    EXPECT_THAT(verify.Texts("log"), Not(Contains(::testing::StartsWith("... and "))));
   }
 }
 

@@ -65,23 +65,27 @@ TEST_F(MaintenanceTest, VerifyReportsEachKindOfDamage) {
     std::vector<std::string> lines;
     int exitCode;
   };
+  // An install made before installs listed their files is checked as before, and told so.
+  const char* const kNoList =
+      "This install has no list of its files yet: the game image and the file table were "
+      "checked, and installing again makes the list for a full check.";
   const std::string hashLine = "default\\.img matches the recompiled code \\(sha256 [0-9a-f]{16}\\.\\.\\.\\)";
   const Case cases[] = {
       {"no HD pack",
        [](const fs::path& d) { fs::remove_all(d / "game/content_packages/00000002"); },
        {"== Verifying the install", "*",
         "HD Texture Pack missing: install again from the discs for the sharper textures.",
-        "== Install verified", "DONE The install is complete."},
+        kNoList, "== Install verified", "DONE The install is complete."},
        0},
       {"no file table", [](const fs::path& d) { fs::remove(d / "game/_dvd.layout"); },
-       {"== Verifying the install", "*", "HD Texture Pack present.", "== Install damaged",
+       {"== Verifying the install", "*", "HD Texture Pack present.", kNoList, "== Install damaged",
         "DONE The install is damaged: install again from the discs."},
        1},
       {"image of another build",
        [](const fs::path& d) { test::WriteText(d / "game/default.img", ""); },
        {"== Verifying the install",
         "default.img DOES NOT match the recompiled code (sha256 e3b0c44298fc1c14...)",
-        "HD Texture Pack present.", "== Install damaged",
+        "HD Texture Pack present.", kNoList, "== Install damaged",
         "DONE The install is damaged: install again from the discs."},
        1},
       {"unreadable image",
@@ -90,7 +94,7 @@ TEST_F(MaintenanceTest, VerifyReportsEachKindOfDamage) {
          fs::create_directory(d / "game/default.img");
        },
        {"== Verifying the install", "default.img DOES NOT match the recompiled code (sha256 ...)",
-        "HD Texture Pack present.", "== Install damaged",
+        "HD Texture Pack present.", kNoList, "== Install damaged",
         "DONE The install is damaged: install again from the discs."},
        1},
       {"image that cannot be read",

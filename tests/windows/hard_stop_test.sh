@@ -15,14 +15,18 @@ wine_session_start
 bin="$WINE_SESSION_DIR/bin"
 use_cabinet_double "$bin" "$cabinet" "$tools"
 cp "$launcher" "$bin/vantrel-launcher.exe"
-discs="$WINE_SESSION_DIR/discs"
-"$tools/vnr-testdata" demo --out "$discs" --size-mib 64 --files 400 --hd-packages 2 >/dev/null ||
-  { fail "the generator made no demo discs"; tally_end; exit 1; }
+# The earlier install's discs, and newer ones with more files: a mixture of the two shows.
+earlier_discs="$WINE_SESSION_DIR/earlier-discs" discs="$WINE_SESSION_DIR/discs"
+for made in "$earlier_discs 300" "$discs 400"; do
+  "$tools/vnr-testdata" demo --out "${made% *}" --size-mib 64 --files "${made#* }" --hd-packages 2 \
+    >/dev/null || { fail "the generator made no demo discs"; tally_end; exit 1; }
+done
 temp="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Temp"
 
-install_into() {  # install_into FOLDER: the discs into a data folder, the output to stdout
-  wine "$bin/vantrel-launcher.exe" --install "--disc1=$(winpath "$discs/disc1.iso")" \
-    "--disc2=$(winpath "$discs/disc2.iso")" "--tu=$(winpath "$discs/tu00000005_00000000")" \
+install_into() {  # install_into FOLDER [DISCS]: the discs into a data folder, the output to stdout
+  local from="${2:-$discs}"
+  wine "$bin/vantrel-launcher.exe" --install "--disc1=$(winpath "$from/disc1.iso")" \
+    "--disc2=$(winpath "$from/disc2.iso")" "--tu=$(winpath "$from/tu00000005_00000000")" \
     "--data=$(winpath "$1")" 2>/dev/null
 }
 # Every name below a folder with its digest (folders as such), to tell one whole tree from another.
@@ -50,8 +54,7 @@ parked_install() {
 }
 
 earlier="$WINE_SESSION_DIR/earlier"
-install_into "$earlier" >/dev/null || fail "the earlier install"
-echo "the earlier table" >"$earlier/game/_dvd.layout"
+install_into "$earlier" "$earlier_discs" >/dev/null || fail "the earlier install"
 tree "$earlier" >"$WINE_SESSION_DIR/earlier.tree"
 cp -a "$earlier" "$WINE_SESSION_DIR/newer"
 install_into "$WINE_SESSION_DIR/newer" >/dev/null || fail "the reference reinstall"

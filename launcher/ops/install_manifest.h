@@ -1,0 +1,49 @@
+// The install's manifest: every file an install or an update wrote into the install folder, with
+// its size and SHA-256 digest, so that a verify can check each of them. It speaks only for what
+// the install wrote: files a player added (mods, saves, screenshots) are not in it.
+//
+// A text file of our own in the install folder: the line "vnr-manifest 1", then one line a file,
+// sorted by path: the digest (64 lower-case hexadecimal digits), the size in bytes, and the path
+// below the install folder with "/" between its names (control bytes and '%' as %XX).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+class WriteJournal;
+
+inline constexpr std::wstring_view kManifestName = L"vnr-manifest.txt";
+
+struct ManifestEntry {
+  std::wstring relative;  // below the install folder, with the system's separators
+  uint64_t size = 0;
+  std::string digest;
+  bool operator==(const ManifestEntry&) const = default;
+};
+
+enum class ManifestRead { Read, Missing, Damaged };
+// The manifest of installDir, sorted by path.
+ManifestRead ReadManifest(const std::wstring& installDir, std::vector<ManifestEntry>& entries);
+
+// The manifest's bytes for entries (sorted here).
+std::string ManifestText(std::vector<ManifestEntry> entries);
+// Parses a manifest's bytes; false for bytes that no manifest of ours holds.
+bool ParseManifest(std::string_view text, std::vector<ManifestEntry>& entries);
+
+// Entries for the files (paths below installDir) that exist, hashed on several threads at once.
+// False when one could not be read to its end, or a cancel came.
+bool HashInstalledFiles(const std::wstring& installDir, const std::vector<std::wstring>& files,
+                        std::vector<ManifestEntry>& entries, const std::atomic<bool>* cancel);
+
+// Writes the manifest of installDir through the run's journal: base's entries, each replaced by
+// the entry of updated for the same path, and updated's others added. False when it could not
+// be written.
+bool WriteManifest(const std::wstring& installDir, std::vector<ManifestEntry> base,
+                   const std::vector<ManifestEntry>& updated, WriteJournal& journal);
+
+}  // namespace core
