@@ -127,6 +127,94 @@ TEST(Files, WriteAtomicKeepsTheOwnerWhereItMay) {
   EXPECT_EQ(info.st_gid, 4343u);
 }
 
+// While it lives, the atomic writer draws its temporary suffixes from names, in order and round
+// again, so that a test knows every name the writer can choose.
+class KnownSuffixes {
+ public:
+  explicit KnownSuffixes(std::vector<std::wstring> names) : names_(std::move(names)) {
+    SetTemporarySuffixSource([this] { return names_[next_++ % names_.size()]; });
+  }
+  ~KnownSuffixes() { SetTemporarySuffixSource({}); }
+  KnownSuffixes(const KnownSuffixes&) = delete;
+  KnownSuffixes& operator=(const KnownSuffixes&) = delete;
+
+ private:
+  std::vector<std::wstring> names_;
+  size_t next_ = 0;
+};
+
+// Someone who may write in the folder plants links under the names the copy could be given: to a
+// file of the writer's (the write would land there and give it the settings file's mode), and to
+// a missing file (the write would create it). Neither is ever followed: a taken name is passed
+// over, and when every name is taken the write fails and touches nothing.
+TEST(Files, WriteAtomicNeverFollowsALinkPlantedUnderItsCopysName) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::vector<std::wstring> suffixes;
+    size_t planted;  // the first this many suffixes carry a link
+    bool written;
+  };
+  const Case cases[] = {
+      {"the first name taken", {L"a", L"b"}, 1, true},
+      {"all but the last taken", {L"a", L"b", L"c", L"d"}, 3, true},
+      {"every name taken", {L"a", L"b", L"c"}, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder root;
+    test::WriteText(root.path() / "victim", "precious");
+    fs::permissions(root.path() / "victim", fs::perms(0644));
+    test::WriteText(root.path() / "shared" / "settings.ini", "old");
+    fs::permissions(root.path() / "shared" / "settings.ini", fs::perms(0600));
+    std::vector<fs::path> links;
+    for (size_t i = 0; i < c.planted; ++i) {
+      const fs::path link = root.path() / "shared" / ("settings.ini.tmp" + platform::WideToUtf8(c.suffixes[i]));
+      fs::create_symlink(i % 2 == 0 ? root.path() / "victim" : root.path() / "created", link);
+      links.push_back(link);
+    }
+    std::string error;
+    {
+      KnownSuffixes known(c.suffixes);
+      EXPECT_EQ(WriteFileAtomic(root / "shared/settings.ini", "new", error), c.written) << error;
+    }
+    EXPECT_EQ(test::ReadText(root.path() / "victim"), "precious");
+    EXPECT_EQ(PermissionsOf(root.path() / "victim"), fs::perms(0644));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root.path() / "created")));
+    for (const fs::path& link : links) EXPECT_TRUE(fs::is_symlink(link)) << link;
+    EXPECT_FALSE(fs::is_symlink(root.path() / "shared" / "settings.ini"));
+    EXPECT_EQ(test::ReadText(root.path() / "shared" / "settings.ini"), c.written ? "new" : "old");
+    EXPECT_EQ(PermissionsOf(root.path() / "shared" / "settings.ini"), fs::perms(0600));
+    if (!c.written) {
+      EXPECT_EQ(error, "cannot write the file");
+    }
+    const auto names = fs::directory_iterator(root.path() / "shared");
+    EXPECT_EQ(std::distance(fs::begin(names), fs::end(names)),
+              static_cast<std::ptrdiff_t>(links.size() + 1));  // no copy of ours left behind
+  }
+}
+
+// A link that leads back to itself names no file: it is refused as one that cannot be read, and
+// neither link is replaced by a plain file.
+TEST(Files, WriteAtomicRefusesALinkLoop) {
+  namespace fs = std::filesystem;
+  test::TempFolder root;
+  fs::create_symlink("b.ini", root.path() / "a.ini");
+  fs::create_symlink("a.ini", root.path() / "b.ini");
+  fs::create_symlink("self.ini", root.path() / "self.ini");
+  for (const char* name : {"a.ini", "self.ini"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomic(root / name, "new", error));
+    EXPECT_EQ(error, "the file cannot be read");
+  }
+  EXPECT_TRUE(fs::is_symlink(root.path() / "a.ini"));
+  EXPECT_TRUE(fs::is_symlink(root.path() / "b.ini"));
+  EXPECT_TRUE(fs::is_symlink(root.path() / "self.ini"));
+  const auto names = fs::directory_iterator(root.path());
+  EXPECT_EQ(std::distance(fs::begin(names), fs::end(names)), 3);  // no copy left behind
+}
+
 TEST(Files, CreateDirsMakesEveryMissingLevel) {
   test::TempFolder root;
   EXPECT_TRUE(CreateDirs(root / "a/b//c"));
