@@ -8,6 +8,7 @@
 
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "support/planted_names.h"
 #include "support/temp_folder.h"
 
 namespace platform {
@@ -127,41 +128,14 @@ TEST(Files, WriteAtomicKeepsTheOwnerWhereItMay) {
   EXPECT_EQ(info.st_gid, 4343u);
 }
 
-// While it lives, the atomic writer draws its temporary suffixes from names, in order and round
-// again, so that a test knows every name the writer can choose.
-class KnownSuffixes {
- public:
-  explicit KnownSuffixes(std::vector<std::wstring> names) : names_(std::move(names)) {
-    SetTemporarySuffixSource([this] { return names_[next_++ % names_.size()]; });
-  }
-  ~KnownSuffixes() { SetTemporarySuffixSource({}); }
-  KnownSuffixes(const KnownSuffixes&) = delete;
-  KnownSuffixes& operator=(const KnownSuffixes&) = delete;
-
- private:
-  std::vector<std::wstring> names_;
-  size_t next_ = 0;
-};
-
 // Someone who may write in the folder plants links under the names the copy could be given: to a
 // file of the writer's (the write would land there and give it the settings file's mode), and to
 // a missing file (the write would create it). Neither is ever followed: a taken name is passed
 // over, and when every name is taken the write fails and touches nothing.
 TEST(Files, WriteAtomicNeverFollowsALinkPlantedUnderItsCopysName) {
   namespace fs = std::filesystem;
-  struct Case {
-    const char* name;
-    std::vector<std::wstring> suffixes;
-    size_t planted;  // the first this many suffixes carry a link
-    bool written;
-  };
-  const Case cases[] = {
-      {"the first name taken", {L"a", L"b"}, 1, true},
-      {"all but the last taken", {L"a", L"b", L"c", L"d"}, 3, true},
-      {"every name taken", {L"a", L"b", L"c"}, 3, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const test::PlantedNameCase& c : test::PlantedNameCases()) {
+    SCOPED_TRACE(c.what);
     test::TempFolder root;
     test::WriteText(root.path() / "victim", "precious");
     fs::permissions(root.path() / "victim", fs::perms(0644));
@@ -169,13 +143,14 @@ TEST(Files, WriteAtomicNeverFollowsALinkPlantedUnderItsCopysName) {
     fs::permissions(root.path() / "shared" / "settings.ini", fs::perms(0600));
     std::vector<fs::path> links;
     for (size_t i = 0; i < c.planted; ++i) {
-      const fs::path link = root.path() / "shared" / ("settings.ini.tmp" + platform::WideToUtf8(c.suffixes[i]));
+      const fs::path link =
+          root.path() / "shared" / ("settings.ini.tmp" + platform::WideToUtf8(c.suffixes[i]));
       fs::create_symlink(i % 2 == 0 ? root.path() / "victim" : root.path() / "created", link);
       links.push_back(link);
     }
     std::string error;
     {
-      KnownSuffixes known(c.suffixes);
+      test::KnownSuffixes known(c.suffixes);
       EXPECT_EQ(WriteFileAtomic(root / "shared/settings.ini", "new", error), c.written) << error;
     }
     EXPECT_EQ(test::ReadText(root.path() / "victim"), "precious");

@@ -17,6 +17,7 @@
 #include "platform/temp_dir.h"
 #include "platform/text.h"
 #include "scratch.h"
+#include "support/planted_names.h"
 
 namespace {
 
@@ -68,6 +69,65 @@ TEST(Win32Files, WritesReadsAndReplacesDurably) {
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].name, L"a.txt");
   EXPECT_TRUE(entries[0].isRegular);
+}
+
+// A symbolic link at name to target, where this user may make one and the system really does.
+bool MadeLink(const std::wstring& name, const std::wstring& target) {
+  return CreateSymbolicLinkW(name.c_str(), target.c_str(), 0) &&
+         platform::KindOf(name, false) == platform::FileKind::Link;
+}
+
+// What is already under a name the copy could be given is never opened, truncated or written
+// through: a symbolic link to a file of the writer's where the system lets this user make one,
+// else a plain file of its own. A taken name is passed over; with every name taken the write
+// fails and touches nothing.
+TEST(Win32Files, AtomicWritesNeverTouchWhatIsPlantedUnderTheCopysName) {
+  for (const test::PlantedNameCase& c : test::PlantedNameCases()) {
+    SCOPED_TRACE(c.what);
+    Scratch dir;
+    ASSERT_TRUE(platform::WriteFileAtomic(dir / L"victim", "precious"));
+    ASSERT_TRUE(platform::WriteFileAtomic(dir / L"settings.ini", "old"));
+    std::vector<std::wstring> planted;
+    for (size_t i = 0; i < c.planted; ++i) {
+      const std::wstring name = dir / (L"settings.ini.tmp" + c.suffixes[i]);
+      if (!MadeLink(name, dir / L"victim")) {
+        ASSERT_TRUE(platform::WriteFileAtomic(name, "planted"));
+      }
+      planted.push_back(name);
+    }
+    std::string error;
+    {
+      test::KnownSuffixes known(c.suffixes);
+      EXPECT_EQ(platform::WriteFileAtomic(dir / L"settings.ini", "new", error), c.written) << error;
+    }
+    EXPECT_EQ(ReadAll(dir / L"victim"), "precious");
+    EXPECT_EQ(ReadAll(dir / L"settings.ini"), c.written ? "new" : "old");
+    for (const std::wstring& name : planted) {
+      const std::string held = ReadAll(name);
+      EXPECT_TRUE(held == "planted" || held == "precious") << held;
+    }
+    if (!c.written) {
+      EXPECT_EQ(error, "cannot write the file");
+    }
+    std::vector<platform::DirEntry> entries;
+    ASSERT_TRUE(platform::ListDir(dir.path(), entries));
+    EXPECT_EQ(entries.size(), planted.size() + 2);  // no copy of ours left behind
+  }
+}
+
+// A link that leads back to itself names no file: refused as unreadable, never replaced.
+TEST(Win32Files, AtomicWritesRefuseALinkLoop) {
+  Scratch dir;
+  if (!MadeLink(dir / L"a.ini", dir / L"b.ini") || !MadeLink(dir / L"b.ini", dir / L"a.ini")) {
+    GTEST_SKIP() << "no symbolic links here (Wine 8 answers success and makes none)";
+  }
+  std::string error;
+  EXPECT_FALSE(platform::WriteFileAtomic(dir / L"a.ini", "new", error));
+  EXPECT_EQ(error, "the file cannot be read");
+  EXPECT_EQ(platform::KindOf(dir / L"a.ini", false), platform::FileKind::Link);
+  std::vector<platform::DirEntry> entries;
+  ASSERT_TRUE(platform::ListDir(dir.path(), entries));
+  EXPECT_EQ(entries.size(), 2u);
 }
 
 TEST(Win32Files, SequentialWritesAfterPositionalOnesAppendAtTheirOwnPlace) {
