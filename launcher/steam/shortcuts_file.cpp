@@ -183,7 +183,10 @@ class ShortcutsReader {
 
   bool ReadChildMap(std::string_view key, int depth, Where where) {
     Where inner = Where::Deeper;
-    if (where == Where::Root && !sawList_ && EqualsNoCase(key, "shortcuts")) {
+    if (where == Where::Root && EqualsNoCase(key, "shortcuts")) {
+      // Readers differ on which of two lists counts (Steam's keeps the last): an entry added to
+      // either could be one that Steam never shows.
+      if (sawList_) return Fail("it holds more than one shortcuts list");
       sawList_ = true;
       inner = Where::List;
     } else if (where == Where::List) {

@@ -94,6 +94,12 @@ std::vector<FileCase> FileCases() {
   const std::string unknownType =
       ShortcutsFile(Vdf().Map("0").Text("AppName", "A").Raw(std::string("\x07" "big\x00", 5))
                         .Raw(std::string(8, '\x01')).End().bytes());
+  // Outside readers keep the last list of a name; ours took the first.
+  const std::string twoLists =
+      Vdf().Map("shortcuts").Raw(OtherEntry("0", "AppName", "/opt/a")).End()
+          .Map("shortcuts").Raw(OtherEntry("0", "AppName", "/opt/b")).End().End().bytes();
+  const std::string listAndOtherCase =
+      Vdf().Map("shortcuts").End().Map("Shortcuts").End().End().bytes();
 
   return {
       {"missing file", std::nullopt, true, ShortcutsFile(OurEntry("0")), ""},
@@ -126,6 +132,10 @@ std::vector<FileCase> FileCases() {
        "bytes follow the end of the list"},
       {"another list than shortcuts", Vdf().Map("screenshots").End().End().bytes(), false,
        Vdf().Map("screenshots").End().End().bytes(), "it holds no shortcuts list"},
+      {"two shortcuts lists at the root", twoLists, false, twoLists,
+       "it holds more than one shortcuts list"},
+      {"a second list in another case", listAndOtherCase, false, listAndOtherCase,
+       "it holds more than one shortcuts list"},
       {"a node type it does not know", unknownType, false, unknownType,
        "it holds an unknown node type at byte 25"},
   };
@@ -187,6 +197,14 @@ TEST(WriteShortcut, RefusesWhatItCannotUseWithoutLosingAnything) {
   EXPECT_FALSE(WriteShortcut(folderInTheWay.wstring(), kName, Wide(kExe), Wide(kExe), id, error));
   EXPECT_EQ(error, "it cannot be read");
   EXPECT_TRUE(std::filesystem::is_directory(folderInTheWay / "inside"));
+
+  // A link that leads back to itself reads as nothing at all, yet it is no missing file.
+  const auto loop = root.path() / "loop" / "shortcuts.vdf";
+  std::filesystem::create_directories(loop.parent_path());
+  std::filesystem::create_symlink("shortcuts.vdf", loop);
+  EXPECT_FALSE(WriteShortcut(loop.wstring(), kName, Wide(kExe), Wide(kExe), id, error));
+  EXPECT_EQ(error, "the file cannot be read");
+  EXPECT_TRUE(std::filesystem::is_symlink(loop));
 }
 
 // Steam's own reading of the file is what counts: a reader that shares nothing with ours
