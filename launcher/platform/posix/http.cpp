@@ -185,8 +185,9 @@ HttpsOutcome HttpsGet(const HttpsRequest& request, const HttpsHeadFn& onHead,
   } else if (!transfer.headDelivered) {
     outcome = HttpsOutcome::NoResponse;
   } else if (code == CURLE_PARTIAL_FILE) {
-    // The server closed before the announced length: the caller compares the counts.
-    outcome = HttpsOutcome::Ended;
+    // The server closed before the end it announced: short of its length, or before the last
+    // chunk.
+    outcome = HttpsOutcome::Cut;
   } else {
     outcome = HttpsOutcome::ReadFailed;
   }
