@@ -1,7 +1,8 @@
 // The release answers the HTTPS client must take or refuse, as one table of cases run against both
 // backends of platform/http.h through core::HttpGet in memory mode: libcurl on Linux
 // (tests/update/answer_cases_test.cpp) and WinHTTP under Wine (tests/windows/win32_http_test.cpp),
-// each against the tests' own forge (tests/update/forge_server.py) on loopback.
+// each against the tests' own forge (tests/update/forge_server.py) on loopback. A case that Wine
+// answers otherwise than Windows carries the reason; the Windows tests skip it under Wine only.
 #pragma once
 
 #include <chrono>
@@ -11,6 +12,11 @@
 #include "update/http_get.h"
 
 namespace test {
+
+// Where Wine's WinHTTP parts from Windows'.
+inline constexpr const char* kWineEndsCutChunks =
+    "Wine's WinHTTP ends a chunked body at the end of its connection as if the last chunk had "
+    "come, and tells the program nothing";
 
 // The file every case asks for, under the path of its kind.
 inline constexpr const char* kAnswerName = "latest.json";
@@ -30,6 +36,7 @@ struct AnswerCase {
   bool ok;
   std::string error;  // "untouched" when ok
   int status;         // 0 when no final answer came
+  const char* wineDiffers = nullptr;
 };
 
 inline std::vector<AnswerCase> AnswerCases() {
@@ -52,9 +59,9 @@ inline std::vector<AnswerCase> AnswerCases() {
        "no connection to the forge", 0},
       {"short of its length", "/short/" + name, false, "the download stopped early", 200},
       {"chunks without the last one", "/chunked-cut/" + name, false, "the download stopped early",
-       200},
+       200, kWineEndsCutChunks},
       {"a chunk cut inside", "/chunked-cut-inside/" + name, false, "the download stopped early",
-       200},
+       200, kWineEndsCutChunks},
       {"reset halfway", "/broken/" + name, false, "the connection broke", 200},
   };
 }

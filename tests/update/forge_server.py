@@ -114,6 +114,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def close_cleanly(self):
         # Ends TLS with its closing message, so that the client sees a proper end of stream.
         self.wfile.flush()
+        # As web servers do, the closing message is sent and the connection closed without waiting
+        # for the client's own: Wine's HTTP stack never sends one and would keep the body open.
+        self.request.settimeout(0.5)
         try:
             self.request.unwrap()
         except (OSError, ValueError):
@@ -192,6 +195,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.head(200, None, [("Transfer-Encoding", "chunked"), ("Connection", "close")])
             self.wfile.write(b"%x\r\n%s" % (len(data), data[:len(data) // 2]))
             self.close_cleanly()
+        elif kind == "keepalive":
+            # HTTP/1.1 with its length: the connection stays open for a next request.
+            self.protocol_version = "HTTP/1.1"
+            self.head(200, len(data))
+            self.wfile.write(data)
         elif kind == "late":
             time.sleep(LATE_SECONDS)
             self.head(200, len(data))

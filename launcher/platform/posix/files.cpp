@@ -344,7 +344,8 @@ bool WriteFileAtomic(const std::wstring& path, const std::string& data, std::str
   const std::string target = Narrow(wideTarget);
   const size_t cut = target.find_last_of('/');
   const std::string name = cut == std::string::npos ? target : target.substr(cut + 1);
-  const std::string parent = cut == std::string::npos ? "." : cut == 0 ? "/" : target.substr(0, cut);
+  const std::string parent =
+      cut == std::string::npos ? "." : cut == 0 ? "/" : target.substr(0, cut);
   // The link was resolved once, here; from now on the folder is held open and everything is
   // done by name inside it, so that a link put in place meanwhile is never followed.
   const OpenFolder folder(parent);
