@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,6 +93,9 @@ std::vector<FileCase> FileCases() {
   const std::string gap = OtherEntry("0", "AppName", "/opt/a") + OtherEntry("2", "AppName", "/opt/c");
   const std::string unordered =
       OtherEntry("1", "AppName", "/opt/b") + OtherEntry("0", "AppName", "/opt/a");
+  const std::string lookalikes = OtherEntry("01", "AppName", "/opt/a") +
+                                 OtherEntry("+1", "AppName", "/opt/b") +
+                                 OtherEntry("1 ", "AppName", "/opt/c");
   const std::string unknownType =
       ShortcutsFile(Vdf().Map("0").Text("AppName", "A").Raw(std::string("\x07" "big\x00", 5))
                         .Raw(std::string(8, '\x01')).End().bytes());
@@ -117,6 +122,9 @@ std::vector<FileCase> FileCases() {
       {"a gap in the keys", ShortcutsFile(gap), true, ShortcutsFile(gap + OurEntry("1")), ""},
       {"keys out of order", ShortcutsFile(unordered), true,
        ShortcutsFile(unordered + OurEntry("2")), ""},
+      // Steam reads "01" and "+1" as names, not as the number one: "0" and "1" are still free.
+      {"keys that only look like numbers", ShortcutsFile(lookalikes), true,
+       ShortcutsFile(lookalikes + OurEntry("0")), ""},
       // A stray value in the list holds its key as an entry would.
       {"a value keyed 0 among the entries", ShortcutsFile(Vdf().Int("0", 5).bytes() + gap), true,
        ShortcutsFile(Vdf().Int("0", 5).bytes() + gap + OurEntry("1")), ""},
@@ -154,6 +162,25 @@ TEST(WriteShortcut, WritesTheEntryByteForByte) {
     EXPECT_EQ(id, IdOf(kExe));
     EXPECT_EQ(test::ReadText(path), c.ok || c.before ? std::optional(c.after) : std::nullopt);
   }
+}
+
+// A long list is read and extended in one pass: the free key is found without comparing every
+// number with every key (100,000 entries once took minutes).
+TEST(WriteShortcut, ALongListTakesItsNextKeyAtOnce) {
+  std::string entries;
+  for (int n = 0; n < 100000; ++n) {
+    const std::string key = std::to_string(n);
+    if (n != 99998) entries += OtherEntry(key, "AppName", "/opt/" + key);
+  }
+  test::TempFolder root;
+  const auto path = root.path() / "shortcuts.vdf";
+  test::WriteText(path, ShortcutsFile(entries));
+  uint32_t id = 0;
+  std::string error;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WriteShortcut(path.wstring(), kName, Wide(kExe), Wide(kExe), id, error)) << error;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(test::ReadText(path), ShortcutsFile(entries + OurEntry("99998")));
 }
 
 TEST(WriteShortcut, SecondCallFindsTheEntryAndWritesNothing) {
