@@ -45,6 +45,7 @@ inline std::vector<AnswerCase> AnswerCases() {
       {"whole, with its length", "/files/" + name, true, "untouched", 200},
       {"whole, in chunks", "/chunked/" + name, true, "untouched", 200},
       {"whole, without a length", "/nolength/" + name, true, "untouched", 200},
+      {"whole, the connection kept open", "/keepalive/" + name, true, "untouched", 200},
       {"after a redirect", "/redirect/files/" + name, true, "untouched", 200},
       {"exactly the size limit", "/big/1000", true, "untouched", 200},
       {"announced beyond the size limit", "/big/1001", false, "the forge's answer is too large",

@@ -29,6 +29,7 @@ Paths:
   /endless/NAME        NAME without Content-Length, then blanks as fast as the client takes them,
                        until it leaves (at most ENDLESS_SECONDS)
   /drip/NAME           announces NAME's length, then sends it one byte every DRIP_SECONDS
+  /keepalive/NAME      NAME with its Content-Length over HTTP/1.1, the connection kept open after it
   /late/NAME           NAME with its Content-Length, after LATE_SECONDS of silence
   /status/CODE         answers CODE
   /redirect/PATH       302 to https://HOST/PATH, HOST as the request's Host header names it
