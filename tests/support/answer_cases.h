@@ -17,6 +17,9 @@ namespace test {
 inline constexpr const char* kWineEndsCutChunks =
     "Wine's WinHTTP ends a chunked body at the end of its connection as if the last chunk had "
     "come, and tells the program nothing";
+inline constexpr const char* kWineEndsAtAnyClose =
+    "Wine's WinHTTP ends a body without a length at the end of its connection, with or without "
+    "TLS's closing message, and tells the program nothing";
 
 // The file every case asks for, under the path of its kind.
 inline constexpr const char* kAnswerName = "latest.json";
@@ -63,6 +66,8 @@ inline std::vector<AnswerCase> AnswerCases() {
        200, kWineEndsCutChunks},
       {"a chunk cut inside", "/chunked-cut-inside/" + name, false, "the download stopped early",
        200, kWineEndsCutChunks},
+      {"no length, and no closing message", "/nolength-cut/" + name, false,
+       "the download stopped early", 200, kWineEndsAtAnyClose},
       {"reset halfway", "/broken/" + name, false, "the connection broke", 200},
   };
 }

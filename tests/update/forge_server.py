@@ -29,6 +29,8 @@ Paths:
   /endless/NAME        NAME without Content-Length, then blanks as fast as the client takes them,
                        until it leaves (at most ENDLESS_SECONDS)
   /drip/NAME           announces NAME's length, then sends it one byte every DRIP_SECONDS
+  /nolength-cut/NAME   the first half of NAME without Content-Length, then the connection ends
+                       without TLS's closing message
   /keepalive/NAME      NAME with its Content-Length over HTTP/1.1, the connection kept open after it
   /late/NAME           NAME with its Content-Length, after LATE_SECONDS of silence
   /status/CODE         answers CODE
@@ -201,6 +203,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.protocol_version = "HTTP/1.1"
             self.head(200, len(data))
             self.wfile.write(data)
+        elif kind == "nolength-cut":
+            # No length, and the connection ends without TLS's closing message: a cut, not an end.
+            self.head(200)
+            self.wfile.write(data[:len(data) // 2])
+            self.wfile.flush()
+            self.request.shutdown(socket.SHUT_RDWR)
+            self.close_connection = True
         elif kind == "late":
             time.sleep(LATE_SECONDS)
             self.head(200, len(data))
