@@ -25,16 +25,40 @@ int HexValue(char c) {
   return -1;
 }
 
-// The length of the control character that starts text[at], 0 when there is none: one byte for
-// C0 and DEL, two for a C1 character in UTF-8 (0xC2 followed by 0x80 to 0x9F).
-size_t ControlLength(std::string_view text, size_t at) {
+// The code point of the well-formed UTF-8 sequence of length bytes at the start of text.
+char32_t DecodeUtf8(std::string_view text, size_t length) {
+  char32_t code = static_cast<unsigned char>(text[0]);
+  if (length > 1) code &= 0x7Fu >> length;
+  for (size_t k = 1; k < length; ++k)
+    code = (code << 6) | (static_cast<unsigned char>(text[k]) & 0x3Fu);
+  return code;
+}
+
+// Characters that change how a line reads without being seen: the C1 controls, the line and
+// paragraph separators (a line break to many readers), and the bidirectional controls (Unicode's
+// Bidi_Control), which can show a text in an order other than its own.
+bool IsInvisibleControl(char32_t code) {
+  return (code >= 0x80 && code <= 0x9F) || code == 0x2028 || code == 0x2029 || code == 0x061C ||
+         code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
+         (code >= 0x2066 && code <= 0x2069);
+}
+
+// What starts at text[at]: one byte for C0, DEL and a byte that starts no well-formed UTF-8
+// sequence; a whole sequence for any other character.
+struct Piece {
+  enum Kind { Plain, Control, Undecodable };
+  size_t length;
+  Kind kind;
+  bool escaped() const { return kind != Plain; }
+};
+Piece PieceAt(std::string_view text, size_t at) {
   const auto byte = static_cast<unsigned char>(text[at]);
-  if (byte < 0x20 || byte == 0x7F) return 1;
-  if (byte == 0xC2 && at + 1 < text.size()) {
-    const auto next = static_cast<unsigned char>(text[at + 1]);
-    if (next >= 0x80 && next <= 0x9F) return 2;
-  }
-  return 0;
+  if (byte < 0x20 || byte == 0x7F) return {1, Piece::Control};
+  if (byte < 0x80) return {1, Piece::Plain};
+  const size_t length = platform::Utf8SequenceLength(text.substr(at));
+  if (length == 0) return {1, Piece::Undecodable};
+  const bool control = IsInvisibleControl(DecodeUtf8(text.substr(at), length));
+  return {length, control ? Piece::Control : Piece::Plain};
 }
 
 // The four characters at json[at] read as far as they are hexadecimal, as strtoul would read them.
@@ -141,22 +165,24 @@ std::string EscapeControls(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    const size_t length = ControlLength(text, i);
-    if (length == 0) {
-      out += text[i++];
+    const Piece piece = PieceAt(text, i);
+    if (!piece.escaped()) {
+      out.append(text.substr(i, piece.length));
+      i += piece.length;
       continue;
     }
     const auto byte = static_cast<unsigned char>(text[i]);
     char escaped[8];
     if (byte == '\t' || byte == '\n' || byte == '\r') {
       std::snprintf(escaped, sizeof escaped, "\\%c", byte == '\t' ? 't' : byte == '\n' ? 'n' : 'r');
-    } else if (length == 1) {
+    } else if (piece.length == 1) {
       std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
     } else {
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(text[i + 1]));
+      std::snprintf(escaped, sizeof escaped, "\\u%04x",
+                    static_cast<unsigned>(DecodeUtf8(text.substr(i), piece.length)));
     }
     out += escaped;
-    i += length;
+    i += piece.length;
   }
   return out;
 }
@@ -166,8 +192,11 @@ std::string PathForDisplay(std::wstring_view path) {
 }
 
 bool HasControlCharacters(std::string_view text) {
-  for (size_t i = 0; i < text.size(); ++i)
-    if (ControlLength(text, i) != 0) return true;
+  for (size_t i = 0; i < text.size();) {
+    const Piece piece = PieceAt(text, i);
+    if (piece.kind == Piece::Control) return true;
+    i += piece.length;
+  }
   return false;
 }
 

@@ -34,11 +34,16 @@ std::string JsonEscape(std::string_view text);
 // Text from outside the program (a file name, a path, a release's tag, name or address) made
 // safe for one output line, in an event, on the console or on standard output: every control
 // character is written as a visible escape, so that such a text can neither end a line nor steer
-// a terminal. Tab, line feed and carriage return become \t, \n and \r; any other byte below 0x20
-// and DEL become \x and two hexadecimal digits; the C1 characters U+0080 to U+009F become \u and
-// four. Everything else, backslashes and bytes that are not UTF-8 included, stays as it is.
+// a terminal, nor show itself in another order than its own. Tab, line feed and carriage return
+// become \t, \n and \r; any other byte below 0x20, DEL, and each byte that is not part of
+// well-formed UTF-8 (a raw 0x9B is an 8-bit CSI to some terminals) become \x and two hexadecimal
+// digits; the C1 characters U+0080 to U+009F, the line and paragraph separators U+2028 and U+2029
+// and the bidirectional controls (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069)
+// become \u and four. Everything else, backslashes included, stays as it is.
 std::string EscapeControls(std::string_view text);
-// True when EscapeControls would change the text.
+// True when the text holds a character that EscapeControls escapes. Bytes that are not UTF-8 are
+// no characters: they are escaped on output, but a name that holds one (which a reader shows as
+// U+FFFD) is no reason to refuse it.
 bool HasControlCharacters(std::string_view text);
 // A path or a name from outside as an output line may carry it: UTF-8, control characters escaped
 // (EscapeControls). Every path that goes into an event's text goes through here.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,8 +108,20 @@ bool ReadWholeFile(const std::wstring& path, std::string& data, uint64_t limit =
 // replacement keeps the file's permissions (and its owner where this user may set it). A
 // read-only file, or a file in a read-only folder, is refused as the Windows file API refuses
 // it: false with "the file is read-only" or "its folder is read-only".
+// The copy is made under a name nobody can foresee and only if nothing has that name yet, with
+// the file's permissions from its first moment, so that no one who may write in the folder can
+// read the new contents early or redirect the write with a link planted under the copy's name.
+// A link that leads round in a circle is refused as an unreadable file: false with "the file
+// cannot be read".
 bool WriteFileAtomic(const std::wstring& path, const std::string& data, std::string& error);
 bool WriteFileAtomic(const std::wstring& path, const std::string& data);
+
+// The copy WriteFileAtomic writes is named like the file, followed by ".tmp" and a suffix. Each
+// suffix is twelve random letters and digits; a name already taken is passed over for the next.
+std::wstring NextTemporarySuffix();
+// Tests hand in their own source of suffixes, to know every name the writer can choose; an empty
+// function brings the random ones back.
+void SetTemporarySuffixSource(std::function<std::wstring()> source);
 
 // True while a running program holds the executable at path open for execution.
 bool IsExecutableInUse(const std::wstring& path);

@@ -39,7 +39,11 @@ using HttpsHeadFn = std::function<bool(int status, std::string_view contentLengt
 using HttpsBodyFn = std::function<bool(const char* data, size_t size)>;
 
 enum class HttpsOutcome {
-  Ended,       // the server ended the body: all of it, or as much as it sent before closing
+  Ended,       // the body came to its end: its length, its last chunk, or for a body with
+               // neither, the end of the connection after TLS's closing message
+  Cut,         // the connection ended before the end the body announced: short of its length,
+               // before its last chunk, or, for a body with neither, without TLS's closing
+               // message
   Stopped,     // a callback returned false
   NoResponse,  // no final response: no connection, a TLS or certificate failure, a refused
                // redirect or a timeout before the head; the head callback was not called

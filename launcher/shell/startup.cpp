@@ -21,6 +21,7 @@
 #include "shell/sound_cues.h"
 #include "shell/window_control.h"
 #include "sources/copy_engine.h"
+#include "steam/add_to_steam.h"
 #include "update/http_get.h"
 
 namespace ui {
@@ -120,6 +121,7 @@ void StopBackgroundWork(void (*hideWindow)()) {
   hideWindow();
   core::AbandonTransfers.store(true);
   core::CancelRequested.store(true);
+  core::SteamStopRequested.store(true);
   core::JoinWorkers();
 }
 

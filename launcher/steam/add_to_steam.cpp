@@ -16,6 +16,7 @@
 namespace core {
 
 std::atomic<bool> SteamBusy{false};
+std::atomic<bool> SteamStopRequested{false};
 std::mutex SteamResultMutex;
 std::string SteamResult;
 
@@ -23,24 +24,30 @@ namespace {
 
 // Only running out of memory or threads leads here.
 constexpr const char* kSteamFailed = "Adding to Steam failed.";
+// Only a launcher that is closing asks for this, so the message is seldom seen.
+constexpr const char* kSteamStopped = "Adding to Steam stopped.";
 
 // These userdata folders belong to no account that signs in.
 bool IsAccountFolder(const platform::DirEntry& entry) {
   return entry.isDir && !entry.isLink && entry.name != L"0" && entry.name != L"anonymous";
 }
 
-bool WaitForSteamToClose(const SteamWatch& watch) {
+enum class SteamClose { Closed, StillRunning, Stopped };
+
+SteamClose WaitForSteamToClose(const SteamWatch& watch) {
   for (int check = 0; check < watch.closeChecks; ++check) {
-    if (!IsSteamRunning(watch.processName)) return true;
+    if (!IsSteamRunning(watch.processName)) return SteamClose::Closed;
+    if (SteamStopRequested) return SteamClose::Stopped;
     std::this_thread::sleep_for(std::chrono::milliseconds(watch.closeIntervalMs));
   }
-  return !IsSteamRunning(watch.processName);
+  return IsSteamRunning(watch.processName) ? SteamClose::StillRunning : SteamClose::Closed;
 }
 
 // The accounts that list the game after the command, and the files that were left alone.
 struct AccountsOutcome {
   int added = 0;
   std::string leftAlone;  // one sentence per refused file, each with a leading blank
+  bool stopped = false;   // the stop request came before every account was done
 };
 
 // Writes the shortcut into every account's file.
@@ -52,6 +59,10 @@ AccountsOutcome AddToEveryAccount(const std::wstring& steamFolder, const std::st
   if (!platform::ListDir(userdata, entries)) return outcome;
   for (const auto& entry : entries) {
     if (!IsAccountFolder(entry)) continue;
+    if (SteamStopRequested) {
+      outcome.stopped = true;
+      break;
+    }
     const std::wstring config = userdata + platform::kSep + entry.name + platform::kSep + L"config";
     const std::wstring file = config + platform::kSep + L"shortcuts.vdf";
     uint32_t appId = 0;
@@ -86,6 +97,7 @@ void StartAddToSteam(const std::wstring& installDir, const SteamNotice& notice,
     return;
   }
   if (SteamBusy.exchange(true)) return;
+  SteamStopRequested = false;
   notice("Adding to Steam: Steam closes and reopens if it is running...", false);
   const auto finish = [](std::string message) {
     std::lock_guard<std::mutex> lock(SteamResultMutex);
@@ -121,15 +133,22 @@ std::string AddShortcutToSteam(const std::string& appName, const std::wstring& e
 
   // A running Steam holds the shortcuts in memory and writes them back over ours, so it must be
   // closed while the files are written.
+  if (SteamStopRequested) return kSteamStopped;
   const bool wasRunning = IsSteamRunning(watch.processName);
   if (wasRunning) {
     RunSteam(folder, true);
-    if (!WaitForSteamToClose(watch))
+    const SteamClose closed = WaitForSteamToClose(watch);
+    if (closed == SteamClose::StillRunning)
       return "Steam did not close. Close Steam yourself, then press Add to Steam again.";
+    if (closed == SteamClose::Stopped) {
+      RunSteam(folder, false);  // it was asked to close for nothing
+      return kSteamStopped;
+    }
   }
 
   const AccountsOutcome outcome = AddToEveryAccount(folder, appName, exe, icon);
   if (wasRunning) RunSteam(folder, false);
+  if (outcome.stopped) return kSteamStopped;
 
   if (outcome.added == 0 && !outcome.leftAlone.empty())
     return "Could not add the game to Steam." + outcome.leftAlone;

@@ -17,6 +17,11 @@ inline constexpr const char* kSteamAppName = "Halcrest: Vantrel Recomp";
 
 // Set from the start of a command until its result is stored: one command at a time.
 extern std::atomic<bool> SteamBusy;
+// Raised when the launcher closes: a command in flight stops before its next step (each look at
+// whether Steam has closed, each account's file), starts Steam again if it closed it, and ends
+// with "Adding to Steam stopped.". Files written by then stay whole and listed. StartAddToSteam
+// lowers it.
+extern std::atomic<bool> SteamStopRequested;
 // The outcome of the last command for the launcher's console, empty when there is nothing to
 // show. Read, written and emptied only under SteamResultMutex.
 extern std::mutex SteamResultMutex;

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -183,7 +184,10 @@ class ShortcutsReader {
 
   bool ReadChildMap(std::string_view key, int depth, Where where) {
     Where inner = Where::Deeper;
-    if (where == Where::Root && !sawList_ && EqualsNoCase(key, "shortcuts")) {
+    if (where == Where::Root && EqualsNoCase(key, "shortcuts")) {
+      // Readers differ on which of two lists counts (Steam's keeps the last): an entry added to
+      // either could be one that Steam never shows.
+      if (sawList_) return Fail("it holds more than one shortcuts list");
       sawList_ = true;
       inner = Where::List;
     } else if (where == Where::List) {
@@ -200,13 +204,29 @@ class ShortcutsReader {
   std::string error_;
 };
 
-// Steam keys the entries "0", "1", ... but its own edits, and other tools, can leave gaps: the new
-// entry takes the first number that no entry uses, so that it never hides another game.
-std::string FreeEntryKey(const std::vector<std::string>& keys) {
-  for (size_t n = 0;; ++n) {
-    const std::string key = std::to_string(n);
-    if (std::find(keys.begin(), keys.end(), key) == keys.end()) return key;
+// The number a key spells as Steam writes it ("0", "17"; never "017" or "+1"), when it is one
+// below limit.
+std::optional<size_t> KeyNumber(std::string_view key, size_t limit) {
+  if (key.empty() || key.size() > 19 || (key.size() > 1 && key[0] == '0')) return std::nullopt;
+  size_t number = 0;
+  for (const char c : key) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + static_cast<size_t>(c - '0');
   }
+  if (number >= limit) return std::nullopt;
+  return number;
+}
+
+// Steam keys the entries "0", "1", ... but its own edits, and other tools, can leave gaps: the new
+// entry takes the first number that no entry uses, so that it never hides another game. Of n keys
+// one of the numbers 0 to n is free, so only those are marked: one pass over the keys.
+std::string FreeEntryKey(const std::vector<std::string>& keys) {
+  std::vector<bool> taken(keys.size() + 1, false);
+  for (const std::string& key : keys) {
+    if (const auto number = KeyNumber(key, taken.size())) taken[*number] = true;
+  }
+  const auto free = std::find(taken.begin(), taken.end(), false);
+  return std::to_string(static_cast<size_t>(free - taken.begin()));
 }
 
 // Steam keeps the path in quotes; an entry edited by hand may have lost them.

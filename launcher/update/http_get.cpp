@@ -169,6 +169,7 @@ bool HttpGet(const std::string& url, int& status, std::string* body, const std::
       ok = total == 0 || received == total;
       if (!ok) message = "the download stopped early";
       break;
+    case platform::HttpsOutcome::Cut: message = "the download stopped early"; break;
     case platform::HttpsOutcome::Stopped: break;  // the callback left its message
     case platform::HttpsOutcome::NoResponse: message = "no connection to the forge"; break;
     case platform::HttpsOutcome::ReadFailed: message = "the connection broke"; break;

@@ -58,6 +58,7 @@ TEST(JsonEscape, EscapesControlBytesAndPassesUtf8Through) {
 TEST(EscapeControls, MakesEveryControlCharacterVisibleAndKeepsTheRest) {
   struct Case {
     std::string in, out;
+    bool undecodable = false;  // escaped only for bytes that are not UTF-8
   } cases[] = {
       {"x\nInstalled to fake.", "x\\nInstalled to fake."},
       {"tab\tcr\r", "tab\\tcr\\r"},
@@ -65,12 +66,27 @@ TEST(EscapeControls, MakesEveryControlCharacterVisibleAndKeepsTheRest) {
       {"\x1b[2J\x7f", "\\x1b[2J\\x7f"},
       {"next\xC2\x85line csi\xC2\x9B", "next\\u0085line csi\\u009b"},
       {"C:\\Games\\caf\xC3\xA9 \xC2\xA0nbsp", "C:\\Games\\caf\xC3\xA9 \xC2\xA0nbsp"},
-      {"lone \xC2 and \xFF bytes", "lone \xC2 and \xFF bytes"},
+      {"lone \xC2 and \xFF bytes", "lone \\xc2 and \\xff bytes", true},
+      {"raw csi \x9B" "2J", "raw csi \\x9b" "2J", true},
+      {"overlong \xC0\xAF slash", "overlong \\xc0\\xaf slash", true},
+      {"surrogate \xED\xA0\x80", "surrogate \\xed\\xa0\\x80", true},
+      {"cut \xE2\x80", "cut \\xe2\\x80", true},
+      {"line\xE2\x80\xA8para\xE2\x80\xA9", "line\\u2028para\\u2029"},
+      {"\xE2\x80\xAE" "exe.txt", "\\u202e" "exe.txt"},
+      {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD",
+       "\\u202a\\u202b\\u202c\\u202d"},
+      {"\xE2\x81\xA6x\xE2\x81\xA9 \xE2\x81\xA7\xE2\x81\xA8",
+       "\\u2066x\\u2069 \\u2067\\u2068"},
+      {"marks \xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "marks \\u200e\\u200f\\u061c"},
+      // Their neighbours are ordinary text.
+      {"\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA",
+       "\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
+      {"emoji \xF0\x9F\x9A\x80", "emoji \xF0\x9F\x9A\x80"},
       {"", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(EscapeControls(c.in), c.out) << c.in;
-    EXPECT_EQ(HasControlCharacters(c.in), c.in != c.out) << c.in;
+    EXPECT_EQ(HasControlCharacters(c.in), c.in != c.out && !c.undecodable) << c.in;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "support/planted_names.h"
 #include "support/temp_folder.h"
 
 namespace platform {
@@ -125,6 +126,68 @@ TEST(Files, WriteAtomicKeepsTheOwnerWhereItMay) {
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, 4242u);
   EXPECT_EQ(info.st_gid, 4343u);
+}
+
+// Someone who may write in the folder plants links under the names the copy could be given: to a
+// file of the writer's (the write would land there and give it the settings file's mode), and to
+// a missing file (the write would create it). Neither is ever followed: a taken name is passed
+// over, and when every name is taken the write fails and touches nothing.
+TEST(Files, WriteAtomicNeverFollowsALinkPlantedUnderItsCopysName) {
+  namespace fs = std::filesystem;
+  for (const test::PlantedNameCase& c : test::PlantedNameCases()) {
+    SCOPED_TRACE(c.what);
+    test::TempFolder root;
+    test::WriteText(root.path() / "victim", "precious");
+    fs::permissions(root.path() / "victim", fs::perms(0644));
+    test::WriteText(root.path() / "shared" / "settings.ini", "old");
+    fs::permissions(root.path() / "shared" / "settings.ini", fs::perms(0600));
+    std::vector<fs::path> links;
+    for (size_t i = 0; i < c.planted; ++i) {
+      const fs::path link =
+          root.path() / "shared" / ("settings.ini.tmp" + platform::WideToUtf8(c.suffixes[i]));
+      fs::create_symlink(i % 2 == 0 ? root.path() / "victim" : root.path() / "created", link);
+      links.push_back(link);
+    }
+    std::string error;
+    {
+      test::KnownSuffixes known(c.suffixes);
+      EXPECT_EQ(WriteFileAtomic(root / "shared/settings.ini", "new", error), c.written) << error;
+    }
+    EXPECT_EQ(test::ReadText(root.path() / "victim"), "precious");
+    EXPECT_EQ(PermissionsOf(root.path() / "victim"), fs::perms(0644));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root.path() / "created")));
+    for (const fs::path& link : links) EXPECT_TRUE(fs::is_symlink(link)) << link;
+    EXPECT_FALSE(fs::is_symlink(root.path() / "shared" / "settings.ini"));
+    EXPECT_EQ(test::ReadText(root.path() / "shared" / "settings.ini"), c.written ? "new" : "old");
+    EXPECT_EQ(PermissionsOf(root.path() / "shared" / "settings.ini"), fs::perms(0600));
+    if (!c.written) {
+      EXPECT_EQ(error, "cannot write the file");
+    }
+    const auto names = fs::directory_iterator(root.path() / "shared");
+    EXPECT_EQ(std::distance(fs::begin(names), fs::end(names)),
+              static_cast<std::ptrdiff_t>(links.size() + 1));  // no copy of ours left behind
+  }
+}
+
+// A link that leads back to itself names no file: it is refused as one that cannot be read, and
+// neither link is replaced by a plain file.
+TEST(Files, WriteAtomicRefusesALinkLoop) {
+  namespace fs = std::filesystem;
+  test::TempFolder root;
+  fs::create_symlink("b.ini", root.path() / "a.ini");
+  fs::create_symlink("a.ini", root.path() / "b.ini");
+  fs::create_symlink("self.ini", root.path() / "self.ini");
+  for (const char* name : {"a.ini", "self.ini"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomic(root / name, "new", error));
+    EXPECT_EQ(error, "the file cannot be read");
+  }
+  EXPECT_TRUE(fs::is_symlink(root.path() / "a.ini"));
+  EXPECT_TRUE(fs::is_symlink(root.path() / "b.ini"));
+  EXPECT_TRUE(fs::is_symlink(root.path() / "self.ini"));
+  const auto names = fs::directory_iterator(root.path());
+  EXPECT_EQ(std::distance(fs::begin(names), fs::end(names)), 3);  // no copy left behind
 }
 
 TEST(Files, CreateDirsMakesEveryMissingLevel) {

@@ -198,6 +198,24 @@ TEST(IniFile, AUtf16FileIsReadAndWrittenBackAsUtf16) {
                         u"[Labels]\r\nSlot1=CAF\u00C9\r\n"));
 }
 
+// A surrogate without its partner is no character, but it is the file's: a write elsewhere in the
+// file gives back every other line's code units as they were, and a read shows U+FFFD.
+TEST(IniFile, AUtf16WriteKeepsUnpairedSurrogatesInOtherLines) {
+  test::TempFolder root;
+  const std::wstring path = root / "settings.ini";
+  const std::u16string high(1, char16_t{0xD83D});
+  const std::u16string low(1, char16_t{0xDE80});
+  const std::u16string other = u"[Names]\r\nHigh=a" + high + u"b\r\nLow=" + low +
+                               u"\r\nSwapped=" + low + high + u"\r\nAtTheEnd=" + high;
+  test::WriteText(root.path() / "settings.ini",
+                  Utf16LeFile(u"[Display]\r\nMode=borderless\r\n" + other));
+  EXPECT_EQ(IniFileGetString(path, "Names", "High", ""), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(IniFileGetString(path, "Names", "Swapped", ""), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_TRUE(IniFileSetString(path, "Display", "Mode", "fullscreen"));
+  EXPECT_EQ(test::ReadText(root.path() / "settings.ini"),
+            Utf16LeFile(u"[Display]\r\nMode=fullscreen\r\n" + other));
+}
+
 TEST(IniFile, ReadNeverCreatesAndWriteNeedsTheFolder) {
   test::TempFolder root;
   const std::wstring path = root / "settings.ini";

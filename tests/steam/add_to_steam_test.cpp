@@ -212,6 +212,42 @@ TEST_F(FakeSteam, SteamThatDoesNotCloseIsLeftAloneAndNothingIsWritten) {
   EXPECT_TRUE(calls[0].starts_with("-shutdown|")) << calls[0];
 }
 
+const std::string kStopped = "Adding to Steam stopped.";
+
+// Closing the launcher raises the stop request and waits for the command: it stops at its next
+// step, before it has written anything, and a Steam it asked to close is started again.
+TEST_F(FakeSteam, AStopRequestEndsTheCommandAtItsNextStep) {
+  InstallSteam(false);  // a Steam that takes its time to close: 30 s of checks
+  fs::create_directories(Account("1001") / "config");
+  StartClient();
+  watch_.closeChecks = 3000;
+  watch_.closeIntervalMs = 10;
+  test::TempFolder install;
+  test::WriteText(install.path() / "vantrel.exe", "program");
+  TakeSteamResult();
+
+  StartAddToSteam(install.wide(), [](const std::string&, bool) {}, watch_);
+  ASSERT_EQ(CallsOnceThere(1).size(), 1u);  // Steam was asked to close
+  const auto start = std::chrono::steady_clock::now();
+  SteamStopRequested = true;
+  JoinWorkers();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_FALSE(SteamBusy);
+  EXPECT_EQ(TakeSteamResult(), kStopped);
+  EXPECT_FALSE(fs::exists(ShortcutsOf("1001")));
+  const auto calls = CallsOnceThere(2);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1], "|" + Folder() + "|detached|unwritten");
+
+  // Raised before the command begins, the request leaves Steam and the files untouched.
+  fs::remove(log_);
+  EXPECT_EQ(AddShortcutToSteam(kSteamAppName, kExe, kExe, watch_), kStopped);
+  SteamStopRequested = false;
+  EXPECT_FALSE(fs::exists(ShortcutsOf("1001")));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // room for a wrong call
+  EXPECT_TRUE(Calls().empty());
+}
+
 TEST_F(FakeSteam, NoAccountStillRestartsARunningSteam) {
   struct Case {
     const char* what;

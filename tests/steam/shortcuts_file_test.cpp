@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,9 +93,18 @@ std::vector<FileCase> FileCases() {
   const std::string gap = OtherEntry("0", "AppName", "/opt/a") + OtherEntry("2", "AppName", "/opt/c");
   const std::string unordered =
       OtherEntry("1", "AppName", "/opt/b") + OtherEntry("0", "AppName", "/opt/a");
+  const std::string lookalikes = OtherEntry("01", "AppName", "/opt/a") +
+                                 OtherEntry("+1", "AppName", "/opt/b") +
+                                 OtherEntry("1 ", "AppName", "/opt/c");
   const std::string unknownType =
       ShortcutsFile(Vdf().Map("0").Text("AppName", "A").Raw(std::string("\x07" "big\x00", 5))
                         .Raw(std::string(8, '\x01')).End().bytes());
+  // Outside readers keep the last list of a name; ours took the first.
+  const std::string twoLists =
+      Vdf().Map("shortcuts").Raw(OtherEntry("0", "AppName", "/opt/a")).End()
+          .Map("shortcuts").Raw(OtherEntry("0", "AppName", "/opt/b")).End().End().bytes();
+  const std::string listAndOtherCase =
+      Vdf().Map("shortcuts").End().Map("Shortcuts").End().End().bytes();
 
   return {
       {"missing file", std::nullopt, true, ShortcutsFile(OurEntry("0")), ""},
@@ -111,6 +122,9 @@ std::vector<FileCase> FileCases() {
       {"a gap in the keys", ShortcutsFile(gap), true, ShortcutsFile(gap + OurEntry("1")), ""},
       {"keys out of order", ShortcutsFile(unordered), true,
        ShortcutsFile(unordered + OurEntry("2")), ""},
+      // Steam reads "01" and "+1" as names, not as the number one: "0" and "1" are still free.
+      {"keys that only look like numbers", ShortcutsFile(lookalikes), true,
+       ShortcutsFile(lookalikes + OurEntry("0")), ""},
       // A stray value in the list holds its key as an entry would.
       {"a value keyed 0 among the entries", ShortcutsFile(Vdf().Int("0", 5).bytes() + gap), true,
        ShortcutsFile(Vdf().Int("0", 5).bytes() + gap + OurEntry("1")), ""},
@@ -126,6 +140,10 @@ std::vector<FileCase> FileCases() {
        "bytes follow the end of the list"},
       {"another list than shortcuts", Vdf().Map("screenshots").End().End().bytes(), false,
        Vdf().Map("screenshots").End().End().bytes(), "it holds no shortcuts list"},
+      {"two shortcuts lists at the root", twoLists, false, twoLists,
+       "it holds more than one shortcuts list"},
+      {"a second list in another case", listAndOtherCase, false, listAndOtherCase,
+       "it holds more than one shortcuts list"},
       {"a node type it does not know", unknownType, false, unknownType,
        "it holds an unknown node type at byte 25"},
   };
@@ -144,6 +162,25 @@ TEST(WriteShortcut, WritesTheEntryByteForByte) {
     EXPECT_EQ(id, IdOf(kExe));
     EXPECT_EQ(test::ReadText(path), c.ok || c.before ? std::optional(c.after) : std::nullopt);
   }
+}
+
+// A long list is read and extended in one pass: the free key is found without comparing every
+// number with every key (100,000 entries once took minutes).
+TEST(WriteShortcut, ALongListTakesItsNextKeyAtOnce) {
+  std::string entries;
+  for (int n = 0; n < 100000; ++n) {
+    const std::string key = std::to_string(n);
+    if (n != 99998) entries += OtherEntry(key, "AppName", "/opt/" + key);
+  }
+  test::TempFolder root;
+  const auto path = root.path() / "shortcuts.vdf";
+  test::WriteText(path, ShortcutsFile(entries));
+  uint32_t id = 0;
+  std::string error;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WriteShortcut(path.wstring(), kName, Wide(kExe), Wide(kExe), id, error)) << error;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(test::ReadText(path), ShortcutsFile(entries + OurEntry("99998")));
 }
 
 TEST(WriteShortcut, SecondCallFindsTheEntryAndWritesNothing) {
@@ -187,6 +224,14 @@ TEST(WriteShortcut, RefusesWhatItCannotUseWithoutLosingAnything) {
   EXPECT_FALSE(WriteShortcut(folderInTheWay.wstring(), kName, Wide(kExe), Wide(kExe), id, error));
   EXPECT_EQ(error, "it cannot be read");
   EXPECT_TRUE(std::filesystem::is_directory(folderInTheWay / "inside"));
+
+  // A link that leads back to itself reads as nothing at all, yet it is no missing file.
+  const auto loop = root.path() / "loop" / "shortcuts.vdf";
+  std::filesystem::create_directories(loop.parent_path());
+  std::filesystem::create_symlink("shortcuts.vdf", loop);
+  EXPECT_FALSE(WriteShortcut(loop.wstring(), kName, Wide(kExe), Wide(kExe), id, error));
+  EXPECT_EQ(error, "the file cannot be read");
+  EXPECT_TRUE(std::filesystem::is_symlink(loop));
 }
 
 // Steam's own reading of the file is what counts: a reader that shares nothing with ours

@@ -32,8 +32,8 @@ class Forge {
   // The CONNECT targets the proxy tunnelled, one per line.
   std::string ProxyLog() const;
 
-  // Serves bytes as NAME under /files/, /nolength/, /chunked/, /short/, /broken/, /endless/
-  // and /drip/.
+  // Serves bytes as NAME under each of the paths forge_server.py lists (/files/, /chunked/,
+  // /drip/ and the others).
   void Put(const std::string& name, const std::string& bytes) const;
   // The paths requested so far, with the user agent and Accept header: "path\tagent\taccept".
   std::vector<std::string> Requests() const;

@@ -20,15 +20,23 @@ Paths:
   /files/NAME          NAME with its Content-Length
   /nolength/NAME       NAME without Content-Length; the end of the stream ends the body
   /chunked/NAME        NAME in chunked transfer coding
+  /chunked-cut/NAME    the first half of NAME in chunks, then a clean close without the last chunk
+  /chunked-cut-inside/NAME
+                       one chunk of NAME's length holding its first half, then a clean close
   /short/NAME          announces NAME's length, sends one byte less and closes cleanly
   /broken/NAME         announces NAME's length, sends half and resets the connection
   /big/N               N bytes of a repeating pattern (bytes 0 to 250 over and over)
   /endless/NAME        NAME without Content-Length, then blanks as fast as the client takes them,
                        until it leaves (at most ENDLESS_SECONDS)
   /drip/NAME           announces NAME's length, then sends it one byte every DRIP_SECONDS
+  /nolength-cut/NAME   the first half of NAME without Content-Length, then the connection ends
+                       without TLS's closing message
+  /keepalive/NAME      NAME with its Content-Length over HTTP/1.1, the connection kept open after it
+  /late/NAME           NAME with its Content-Length, after LATE_SECONDS of silence
   /status/CODE         answers CODE
   /redirect/PATH       302 to https://HOST/PATH, HOST as the request's Host header names it
   /redirect-http/PATH  302 to http://HOST/PATH
+  /slow-redirect/PATH  after SLOW_REDIRECT_SECONDS, 302 to itself, without end
 """
 import http.server
 import os
@@ -46,6 +54,8 @@ LOG_LOCK = threading.Lock()
 # The answers that never end still stop by themselves, whatever the client does.
 ENDLESS_SECONDS = 60
 DRIP_SECONDS = 0.25
+LATE_SECONDS = 4
+SLOW_REDIRECT_SECONDS = 0.5
 
 
 def openssl(*args):
@@ -107,6 +117,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def close_cleanly(self):
         # Ends TLS with its closing message, so that the client sees a proper end of stream.
         self.wfile.flush()
+        # As web servers do, the closing message is sent and the connection closed without waiting
+        # for the client's own: Wine's HTTP stack never sends one and would keep the body open.
+        self.request.settimeout(0.5)
         try:
             self.request.unwrap()
         except (OSError, ValueError):
@@ -142,6 +155,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if kind == "redirect-http":
             self.head(302, 0, [("Location", f"http://{host}/{rest}")])
             return
+        if kind == "slow-redirect":
+            # A loop of redirects, each a while in coming: only a limit on the whole ends it.
+            time.sleep(SLOW_REDIRECT_SECONDS)
+            self.head(302, 0, [("Location", f"https://{host}/slow-redirect/{rest}")])
+            return
         if kind == "big":
             data = pattern(int(rest))
             self.head(200, len(data))
@@ -165,6 +183,37 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
             self.wfile.write(b"0\r\n\r\n")
             self.close_cleanly()
+        elif kind == "chunked-cut":
+            # The last chunk never comes: the connection ends cleanly after the first pieces.
+            self.protocol_version = "HTTP/1.1"
+            self.head(200, None, [("Transfer-Encoding", "chunked"), ("Connection", "close")])
+            half = data[:len(data) // 2]
+            for start in range(0, len(half), 1000):
+                piece = half[start:start + 1000]
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            self.close_cleanly()
+        elif kind == "chunked-cut-inside":
+            # A chunk announced whole and ended halfway.
+            self.protocol_version = "HTTP/1.1"
+            self.head(200, None, [("Transfer-Encoding", "chunked"), ("Connection", "close")])
+            self.wfile.write(b"%x\r\n%s" % (len(data), data[:len(data) // 2]))
+            self.close_cleanly()
+        elif kind == "keepalive":
+            # HTTP/1.1 with its length: the connection stays open for a next request.
+            self.protocol_version = "HTTP/1.1"
+            self.head(200, len(data))
+            self.wfile.write(data)
+        elif kind == "nolength-cut":
+            # No length, and the connection ends without TLS's closing message: a cut, not an end.
+            self.head(200)
+            self.wfile.write(data[:len(data) // 2])
+            self.wfile.flush()
+            self.request.shutdown(socket.SHUT_RDWR)
+            self.close_connection = True
+        elif kind == "late":
+            time.sleep(LATE_SECONDS)
+            self.head(200, len(data))
+            self.send_quietly(data)
         elif kind == "endless":
             self.head(200)
             self.send_until(time.monotonic() + ENDLESS_SECONDS, data, b" " * 65536)

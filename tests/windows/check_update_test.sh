@@ -72,7 +72,7 @@ check "no release published" "$url/status/404" 0 "no release published"
 check "the forge fails" "$url/status/500" 1 "check failed: the forge answered 500"
 check "a redirect to https is followed" "$url/redirect/files/newer.json" 0 "$newer"
 # Wine's WinHTTP ends a redirect from https to http as a failed request; Windows' default policy
-# hands back the redirect itself, which reads "check failed: the forge answered 302" there.
+# hands back the redirect itself, which the program refuses in the same words.
 check "a redirect to plain http is refused" "$url/redirect-http/files/newer.json" 1 \
   "check failed: no connection to the forge"
 check "a plain http address is refused" "http://localhost:$port/files/newer.json" 1 \

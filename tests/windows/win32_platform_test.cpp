@@ -18,6 +18,7 @@
 #include "platform/text.h"
 #include "scratch.h"
 #include "support/file_lock_cases.h"
+#include "support/planted_names.h"
 
 namespace {
 
@@ -74,6 +75,104 @@ TEST(Win32Files, WritesReadsAndReplacesDurably) {
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].name, L"a.txt");
   EXPECT_TRUE(entries[0].isRegular);
+}
+
+// The Linux path Wine keeps a Windows path at; empty on Windows itself.
+std::string UnixPathOf(const std::wstring& path) {
+  using Convert = char* (*)(const wchar_t*);
+  const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  const auto convert = reinterpret_cast<Convert>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
+  char* unix = convert != nullptr ? convert(path.c_str()) : nullptr;
+  if (unix == nullptr) return std::string();
+  std::string result = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  return result;
+}
+
+// Under Wine, runs a Linux shell command with args as $1, $2, ... and waits (at most 5 s) until
+// it has ended well. Wine starts a Linux program without a process to wait on, so the command
+// leaves a mark file beside the first argument once it is done.
+bool RunLinuxShell(const std::wstring& command, const std::vector<std::wstring>& args) {
+  std::vector<std::wstring> argv{L"/bin/sh", L"-c", command + L" && : > \"$1.done\"", L"sh"};
+  for (const std::wstring& arg : args) {
+    const std::string unixPath = UnixPathOf(arg);
+    if (unixPath.empty()) return false;
+    argv.push_back(platform::Utf8ToWide(unixPath));
+  }
+  platform::Process shell;
+  std::string error;
+  if (!platform::Spawn(argv, {}, shell, error)) return false;
+  const std::wstring mark = args.front() + L".done";
+  for (int wait = 0; wait < 500 && !platform::PathExists(mark); ++wait) Sleep(10);
+  return platform::RemoveFile(mark);
+}
+
+// A symbolic link at name to target. Under Wine it is made as a Linux one: Wine's own links show
+// no reparse point, so the test could not tell one it made from none. On Windows, where this user
+// may make one.
+bool MadeLink(const std::wstring& name, const std::wstring& target) {
+  if (!UnixPathOf(name).empty()) return RunLinuxShell(L"ln -s \"$2\" \"$1\"", {name, target});
+  return CreateSymbolicLinkW(name.c_str(), target.c_str(), 0) &&
+         platform::KindOf(name, false) == platform::FileKind::Link;
+}
+
+// Removes a link, one that leads round in a circle too, which Wine can neither list nor delete.
+bool RemoveLink(const std::wstring& name) {
+  if (!UnixPathOf(name).empty()) return RunLinuxShell(L"rm \"$1\"", {name});
+  return platform::RemoveFile(name);
+}
+
+// What is already under a name the copy could be given is never opened, truncated or written
+// through: here a symbolic link to a file of the writer's. A taken name is passed over; with every
+// name taken the write fails and touches nothing.
+TEST(Win32Files, AtomicWritesNeverTouchWhatIsPlantedUnderTheCopysName) {
+  for (const test::PlantedNameCase& c : test::PlantedNameCases()) {
+    SCOPED_TRACE(c.what);
+    Scratch dir;
+    ASSERT_TRUE(platform::WriteFileAtomic(dir / L"victim", "precious"));
+    ASSERT_TRUE(platform::WriteFileAtomic(dir / L"settings.ini", "old"));
+    std::vector<std::wstring> planted;
+    for (size_t i = 0; i < c.planted; ++i) {
+      const std::wstring name = dir / (L"settings.ini.tmp" + c.suffixes[i]);
+      ASSERT_TRUE(MadeLink(name, dir / L"victim"));
+      planted.push_back(name);
+    }
+    std::string error;
+    {
+      test::KnownSuffixes known(c.suffixes);
+      EXPECT_EQ(platform::WriteFileAtomic(dir / L"settings.ini", "new", error), c.written) << error;
+    }
+    EXPECT_EQ(ReadAll(dir / L"victim"), "precious");
+    EXPECT_EQ(ReadAll(dir / L"settings.ini"), c.written ? "new" : "old");
+    for (const std::wstring& name : planted) EXPECT_EQ(ReadAll(name), "precious");
+    if (!c.written) {
+      EXPECT_EQ(error, "cannot write the file");
+    }
+    std::vector<platform::DirEntry> entries;
+    ASSERT_TRUE(platform::ListDir(dir.path(), entries));
+    EXPECT_EQ(entries.size(), planted.size() + 2);  // no copy of ours left behind
+    for (const std::wstring& name : planted) EXPECT_TRUE(RemoveLink(name));
+  }
+}
+
+// A link that leads back to itself names no file: refused as unreadable, never replaced.
+TEST(Win32Files, AtomicWritesRefuseALinkLoop) {
+  Scratch dir;
+  if (!MadeLink(dir / L"a.ini", dir / L"b.ini") || !MadeLink(dir / L"b.ini", dir / L"a.ini")) {
+    GTEST_SKIP() << "this user may not make symbolic links";
+  }
+  std::string error;
+  EXPECT_FALSE(platform::WriteFileAtomic(dir / L"a.ini", "new", error));
+  EXPECT_EQ(error, "the file cannot be read");
+  EXPECT_NE(platform::KindOf(dir / L"a.ini", false), platform::FileKind::Regular);
+  std::string data;
+  EXPECT_FALSE(platform::ReadWholeFile(dir / L"a.ini", data));
+  std::vector<platform::DirEntry> entries;
+  ASSERT_TRUE(platform::ListDir(dir.path(), entries));
+  for (const auto& entry : entries) EXPECT_EQ(entry.name.find(L".tmp"), std::wstring::npos);
+  EXPECT_TRUE(RemoveLink(dir / L"a.ini"));
+  EXPECT_TRUE(RemoveLink(dir / L"b.ini"));
 }
 
 TEST(Win32Files, SequentialWritesAfterPositionalOnesAppendAtTheirOwnPlace) {

@@ -60,16 +60,20 @@ bool FreeSpaceLimit(uint64_t& limit) {
 }
 
 // The file a path finally names, its symbolic links followed; a dangling link names its missing
-// target. A replacement then lands where the link points and the link itself stays.
-std::wstring FollowLinks(std::wstring path) {
-  for (int hop = 0; hop < 40; ++hop) {  // the system's own limit on a chain of links
-    char target[PATH_MAX];
-    const ssize_t length = readlink(Narrow(path).c_str(), target, sizeof target);
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return path;
-    const std::wstring next = Utf8ToWide(std::string(target, static_cast<size_t>(length)));
-    path = next.front() == L'/' ? next : JoinPath(ParentPath(path), next);
+// target. A replacement then lands where the link points and the link itself stays. False for a
+// chain longer than the system follows, which is how a loop of links shows.
+bool FollowLinks(std::wstring path, std::wstring& target) {
+  for (int hop = 0; hop <= 40; ++hop) {  // the system's own limit on a chain of links
+    char next[PATH_MAX];
+    const ssize_t length = readlink(Narrow(path).c_str(), next, sizeof next);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof next) {
+      target = std::move(path);
+      return true;
+    }
+    const std::wstring step = Utf8ToWide(std::string(next, static_cast<size_t>(length)));
+    path = step.front() == L'/' ? step : JoinPath(ParentPath(path), step);
   }
-  return path;
+  return false;
 }
 
 bool InOurGroups(gid_t group) {
@@ -94,14 +98,41 @@ bool WritableByBits(const struct stat& info) {
 
 // The replacement is the same file to everyone else: the same permissions, and the same owner
 // where this user may give it (an administrator editing another user's file). Without that right
-// the copy stays this user's, with the file's permissions all the same. The owner goes first:
-// a change of owner may clear permission bits.
-bool TakeOverAttributes(const std::string& copy, const struct stat& original) {
+// the copy stays this user's, with the file's permissions all the same. Both are set on the open
+// copy, never by name, so nothing put in its place meanwhile is changed. The owner goes first: a
+// change of owner may clear permission bits.
+bool TakeOverAttributes(int copy, const struct stat& original) {
   if (original.st_uid != geteuid() || original.st_gid != getegid()) {
-    [[maybe_unused]] const bool ownerKept =
-        chown(copy.c_str(), original.st_uid, original.st_gid) == 0;
+    [[maybe_unused]] const bool ownerKept = fchown(copy, original.st_uid, original.st_gid) == 0;
   }
-  return chmod(copy.c_str(), original.st_mode & 07777) == 0;
+  return fchmod(copy, original.st_mode & 07777) == 0;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  for (size_t done = 0; done < data.size();) {
+    const ssize_t put = write(fd, data.data() + done, data.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// A name taken (a file, or a link planted by someone who may write in the folder) is passed over:
+// the copy is only ever a file this call made itself. Other failures end the search at once.
+constexpr int kTemporaryNameTries = 100;
+
+// Creates the copy beside name in folder, exclusively and without following a link, readable only
+// as the final file will be: mode, with the group's and others' bits held back while the copy
+// still belongs to this user and the final file will not.
+int CreateCopy(int folder, const std::string& name, mode_t mode, std::string& copyName) {
+  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+    copyName = name + ".tmp" + Narrow(NextTemporarySuffix());
+    const int fd = openat(folder, copyName.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 // The system's text for an error number, in lower case like every error text of the program.
@@ -270,34 +301,73 @@ bool WriteFileAtomic(const std::wstring& path, const std::string& data) {
   return WriteFileAtomic(path, data, ignored);
 }
 
+namespace {
+
+// An open folder, closed when it goes.
+struct OpenFolder {
+  int fd = -1;
+  explicit OpenFolder(const std::string& path)
+      : fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~OpenFolder() {
+    if (fd >= 0) close(fd);
+  }
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+};
+
+// Writes data as the new contents of name in folder; existing, when given, is the file replaced.
+bool ReplaceInFolder(int folder, const std::string& name, const std::string& data,
+                     const struct stat* existing) {
+  const bool ownerChanges =
+      existing != nullptr && (existing->st_uid != geteuid() || existing->st_gid != getegid());
+  const mode_t finalMode = existing != nullptr ? existing->st_mode & 0777 : 0644;
+  std::string copyName;
+  const int fd = CreateCopy(folder, name, ownerChanges ? finalMode & 0700 : finalMode, copyName);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, data);
+  if (ok && existing != nullptr) ok = TakeOverAttributes(fd, *existing);
+  ok = ok && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && renameat(folder, copyName.c_str(), folder, name.c_str()) == 0;
+  if (!ok) {
+    unlinkat(folder, copyName.c_str(), 0);
+    return false;
+  }
+  fsync(folder);
+  return true;
+}
+
+}  // namespace
+
 bool WriteFileAtomic(const std::wstring& path, const std::string& data, std::string& error) {
-  const std::wstring wideTarget = FollowLinks(path);
+  std::wstring wideTarget;
+  if (!FollowLinks(path, wideTarget)) {
+    error = "the file cannot be read";
+    return false;
+  }
   const std::string target = Narrow(wideTarget);
-  const std::wstring parent = ParentPath(wideTarget);
-  struct stat folder;
-  if (stat(parent.empty() ? "." : Narrow(parent).c_str(), &folder) == 0 &&
-      !WritableByBits(folder)) {
+  const size_t cut = target.find_last_of('/');
+  const std::string name = cut == std::string::npos ? target : target.substr(cut + 1);
+  const std::string parent =
+      cut == std::string::npos ? "." : cut == 0 ? "/" : target.substr(0, cut);
+  // The link was resolved once, here; from now on the folder is held open and everything is
+  // done by name inside it, so that a link put in place meanwhile is never followed.
+  const OpenFolder folder(parent);
+  struct stat folderInfo;
+  if (folder.fd >= 0 && fstat(folder.fd, &folderInfo) == 0 && !WritableByBits(folderInfo)) {
     error = "its folder is read-only";
     return false;
   }
   struct stat existing;
-  const bool exists = stat(target.c_str(), &existing) == 0;
-  if (exists && !WritableByBits(existing)) {
+  const bool exists =
+      folder.fd >= 0 && fstatat(folder.fd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+  if (exists && S_ISREG(existing.st_mode) && !WritableByBits(existing)) {
     error = "the file is read-only";
     return false;
   }
-  const std::wstring temporary = wideTarget + L".tmp" + std::to_wstring(getpid());
-  const std::string narrowTemporary = Narrow(temporary);
-  File file;
-  if (!file.Create(temporary)) {
-    error = "cannot write the file";
-    return false;
-  }
-  bool ok = file.Write(data.data(), data.size());
-  ok = file.Close() && ok;
-  if (ok && exists) ok = TakeOverAttributes(narrowTemporary, existing);
-  if (!ok || !MoveReplace(temporary, wideTarget)) {
-    RemoveFile(temporary);
+  // Anything but a plain file (or nothing) under the resolved name came after the resolution.
+  if (folder.fd < 0 || (exists && !S_ISREG(existing.st_mode)) ||
+      !ReplaceInFolder(folder.fd, name, data, exists ? &existing : nullptr)) {
     error = "cannot write the file";
     return false;
   }

@@ -4,6 +4,7 @@
 #include "platform/http.h"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -43,7 +44,11 @@ struct Transfer {
   const HttpsHeadFn* onHead = nullptr;
   const HttpsBodyFn* onBody = nullptr;
   std::string contentLength;  // of the response whose head is being read
+  bool chunked = false;       // of the response whose head is being read
   bool sawLocation = false;
+  // The server ended TLS with its closing message (close_notify) rather than just dropping the
+  // connection.
+  bool closeNotified = false;
   bool headDelivered = false;
   bool stoppedByCaller = false;
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
@@ -67,6 +72,7 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
   const std::string_view line = Trim(std::string_view(data, bytes));
   if (line.substr(0, 5) == "HTTP/") {  // a new response begins
     transfer.contentLength.clear();
+    transfer.chunked = false;
     transfer.sawLocation = false;
     return bytes;
   }
@@ -76,6 +82,8 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
     const std::string_view name = Trim(line.substr(0, colon));
     if (EqualsNoCase(name, "content-length")) transfer.contentLength = Trim(line.substr(colon + 1));
     if (EqualsNoCase(name, "location")) transfer.sawLocation = true;
+    if (EqualsNoCase(name, "transfer-encoding"))
+      transfer.chunked = EqualsNoCase(Trim(line.substr(colon + 1)), "chunked");
     return bytes;
   }
   // The blank line that ends a head. Interim answers and redirects that libcurl follows are not
@@ -112,6 +120,26 @@ int OnTick(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return 0;
 }
 
+// A body with neither a length nor chunks ends where the connection does, and only TLS's closing
+// message tells that end from a connection cut short (TLS's own rule for such a body). libcurl
+// takes both as the end; OpenSSL reports each alert it reads here.
+void NoteAlert(const SSL* ssl, int where, int value) {
+  if ((where & SSL_CB_READ_ALERT) != SSL_CB_READ_ALERT || (value & 0xFF) != SSL_AD_CLOSE_NOTIFY)
+    return;
+  auto* transfer = static_cast<Transfer*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+  if (transfer != nullptr) transfer->closeNotified = true;
+}
+
+CURLcode WatchForTheClosingMessage(CURL*, void* context, void* user) {
+  auto* ssl = static_cast<SSL_CTX*>(context);
+  SSL_CTX_set_app_data(ssl, user);
+  SSL_CTX_set_info_callback(ssl, NoteAlert);
+  return CURLE_OK;
+}
+
+// An answer that carries no body whatever its head says.
+bool HasNoBody(long status) { return status < 200 || status == 204 || status == 304; }
+
 void ApplyCertificateAuthorities(CURL* curl) {
   const char* bundle = std::getenv("SSL_CERT_FILE");
   if (bundle == nullptr || *bundle == '\0') return;
@@ -131,6 +159,8 @@ void ApplyOptions(CURL* curl, const HttpsRequest& request, curl_slist* headers,
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   ApplyCertificateAuthorities(curl);
+  curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, WatchForTheClosingMessage);
+  curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // callers may be worker threads
@@ -150,6 +180,13 @@ void ApplyOptions(CURL* curl, const HttpsRequest& request, curl_slist* headers,
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnTick);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+}
+
+// A body that only the end of the connection ends: no length, no chunks.
+bool EndsWithTheConnection(const Transfer& transfer) {
+  long status = 0;
+  curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
+  return transfer.contentLength.empty() && !transfer.chunked && !HasNoBody(status);
 }
 
 }  // namespace
@@ -182,11 +219,15 @@ HttpsOutcome HttpsGet(const HttpsRequest& request, const HttpsHeadFn& onHead,
     // A final response without a body (or one whose redirect libcurl declined to follow).
     outcome = transfer.headDelivered || transfer.DeliverHead() ? HttpsOutcome::Ended
                                                                : HttpsOutcome::Stopped;
+    if (outcome == HttpsOutcome::Ended && EndsWithTheConnection(transfer) &&
+        !transfer.closeNotified)
+      outcome = HttpsOutcome::Cut;
   } else if (!transfer.headDelivered) {
     outcome = HttpsOutcome::NoResponse;
   } else if (code == CURLE_PARTIAL_FILE) {
-    // The server closed before the announced length: the caller compares the counts.
-    outcome = HttpsOutcome::Ended;
+    // The server closed before the end it announced: short of its length, or before the last
+    // chunk.
+    outcome = HttpsOutcome::Cut;
   } else {
     outcome = HttpsOutcome::ReadFailed;
   }

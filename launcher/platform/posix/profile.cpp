@@ -125,6 +125,29 @@ std::string_view Unquote(std::string_view value) {
   return value;
 }
 
+// A surrogate without its partner stands for no character, yet a write must give back the code
+// units of every line it does not change as it read them, as the profile functions do. In the text
+// such a unit is carried in the three-byte form UTF-8 would give it if it were a character (as
+// WTF-8 does), which no well-formed UTF-8 holds: a read shows it as U+FFFD, a write restores it.
+bool IsCarriedSurrogate(std::string_view text) {
+  if (text.size() < 3) return false;
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  return byte(0) == 0xED && byte(1) >= 0xA0 && byte(1) <= 0xBF && byte(2) >= 0x80 &&
+         byte(2) <= 0xBF;
+}
+
+void AppendCarriedSurrogate(std::string& out, uint32_t unit) {
+  out += static_cast<char>(0xE0 | (unit >> 12));
+  out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+  out += static_cast<char>(0x80 | (unit & 0x3F));
+}
+
+uint32_t CarriedSurrogate(std::string_view text) {
+  return ((static_cast<unsigned char>(text[0]) & 0x0Fu) << 12) |
+         ((static_cast<unsigned char>(text[1]) & 0x3Fu) << 6) |
+         (static_cast<unsigned char>(text[2]) & 0x3Fu);
+}
+
 // The value as UTF-8 of at most maxChars characters. Files are UTF-8, but one saved by an editor
 // in a Western code page still reads sensibly: a byte that starts no valid UTF-8 sequence is taken
 // as the Latin-1 character of the same number.
@@ -133,6 +156,11 @@ std::string DecodeValue(std::string_view value, size_t maxChars) {
   out.reserve(value.size());
   size_t chars = 0;
   for (size_t i = 0; i < value.size() && chars < maxChars; ++chars) {
+    if (IsCarriedSurrogate(value.substr(i))) {
+      out.append("\xEF\xBF\xBD");  // U+FFFD
+      i += 3;
+      continue;
+    }
     const size_t length = Utf8SequenceLength(value.substr(i));
     if (length > 0) {
       out.append(value.substr(i, length));
@@ -155,8 +183,8 @@ std::string_view LineEnding(std::string_view text) {
   return text.compare(at, 2, "\r\n") == 0 ? "\r\n" : "\r";
 }
 
-// UTF-16LE bytes (after the byte-order mark) as UTF-8; a surrogate without its partner, which
-// stands for no character, becomes U+FFFD, and an odd last byte is dropped.
+// UTF-16LE bytes (after the byte-order mark) as UTF-8; a surrogate without its partner is carried
+// as above, and an odd last byte is dropped.
 std::string Utf16LeToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
@@ -171,7 +199,8 @@ std::string Utf16LeToUtf8(std::string_view bytes) {
       code = 0x10000 + ((code - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
       i += 2;
     } else if (code >= 0xD800 && code <= 0xDFFF) {
-      code = 0xFFFD;
+      AppendCarriedSurrogate(out, code);
+      continue;
     }
     AppendUtf8(out, code);
   }
@@ -198,6 +227,11 @@ std::string Utf8ToUtf16Le(std::string_view text) {
   std::string out;
   out.reserve(text.size() * 2);
   for (size_t i = 0; i < text.size();) {
+    if (IsCarriedSurrogate(text.substr(i))) {
+      AppendUtf16Le(out, CarriedSurrogate(text.substr(i)));
+      i += 3;
+      continue;
+    }
     const size_t length = Utf8SequenceLength(text.substr(i));
     if (length == 0) {
       AppendUtf16Le(out, static_cast<unsigned char>(text[i++]));

@@ -263,30 +263,113 @@ bool MoveReplace(const std::wstring& source, const std::wstring& target) {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-bool WriteFileAtomic(const std::wstring& path, const std::string& data) {
-  const std::wstring temporary = path + L".tmp" + std::to_wstring(GetCurrentProcessId());
-  File file;
-  if (!file.Create(temporary)) return false;
-  const bool written = file.Write(data.data(), data.size());
-  const bool closed = file.Close();
-  if (!written || !closed || !MoveReplace(temporary, path)) {
-    RemoveFile(temporary);
-    return false;
+namespace {
+
+// The file path finally names, asked once of the system: the final path of what an open of it
+// reaches, its symbolic links and junctions followed, so that a replacement lands where a link
+// points and the link stays. A name that reaches nothing is taken as it is (a new file). False
+// for a link the system cannot follow to an end: one that leads round in a circle.
+bool ResolveTarget(const std::wstring& path, std::wstring& target) {
+  const OwnedHandle handle = OpenForQuery(path);
+  if (!handle.Valid()) {
+    const DWORD reason = GetLastError();
+    if (reason == ERROR_CANT_RESOLVE_FILENAME || reason == ERROR_CANT_ACCESS_FILE) return false;
+    target = path;
+    return true;
+  }
+  std::wstring final(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetFinalPathNameByHandleW(handle.Get(), final.data(),
+                                                   static_cast<DWORD>(final.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return false;
+    if (length < final.size()) {
+      final.resize(length);
+      break;
+    }
+    final.resize(length);
+  }
+  // The answer has the long-path form: "\\?\C:\..." or "\\?\UNC\server\...".
+  if (final.starts_with(L"\\\\?\\UNC\\")) target = L"\\\\" + final.substr(8);
+  else if (final.starts_with(L"\\\\?\\")) target = final.substr(4);
+  else target = std::move(final);
+  return true;
+}
+
+// A name taken (a file, or a link planted by someone who may write in the folder) is passed over:
+// the copy is only ever a file this call made itself. Other failures end the search at once.
+constexpr int kTemporaryNameTries = 100;
+
+// Creates the copy beside target, only where nothing has its name (a link there is not
+// followed), with the replaced file's attributes from the start.
+OwnedHandle CreateCopy(const std::wstring& target, DWORD attributes, std::wstring& copy) {
+  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+    copy = target + L".tmp" + NextTemporarySuffix();
+    OwnedHandle handle(CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   attributes | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    const DWORD reason = GetLastError();
+    if (handle.Valid() || (reason != ERROR_FILE_EXISTS && reason != ERROR_ALREADY_EXISTS))
+      return handle;
+  }
+  return OwnedHandle();
+}
+
+bool WriteAll(HANDLE file, const std::string& data) {
+  for (size_t done = 0; done < data.size();) {
+    const DWORD piece = static_cast<DWORD>(std::min(data.size() - done, kMaxIo));
+    DWORD put = 0;
+    if (!WriteFile(file, data.data() + done, piece, &put, nullptr) || put == 0) return false;
+    done += put;
   }
   return true;
+}
+
+// The attributes a replacement keeps: the ones a user sets on a file, never "read-only" (such a
+// file is refused before) or the ones the system keeps for itself.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+}  // namespace
+
+bool WriteFileAtomic(const std::wstring& path, const std::string& data) {
+  std::string ignored;
+  return WriteFileAtomic(path, data, ignored);
 }
 
 // The profile functions and the file API refuse a read-only file; the reason is told apart from
 // any other failure, as the settings screens say it.
 bool WriteFileAtomic(const std::wstring& path, const std::string& data, std::string& error) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+  std::wstring target;
+  if (!ResolveTarget(path, target)) {
+    error = "the file cannot be read";
+    return false;
+  }
+  const DWORD existing = GetFileAttributesW(target.c_str());
+  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) != 0) {
     error = "the file is read-only";
     return false;
   }
-  if (WriteFileAtomic(path, data)) return true;
-  error = "cannot write the file";
-  return false;
+  const DWORD attributes = existing == INVALID_FILE_ATTRIBUTES || (existing & kKeptAttributes) == 0
+                               ? FILE_ATTRIBUTE_NORMAL
+                               : existing & kKeptAttributes;
+  std::wstring copy;
+  OwnedHandle file = CreateCopy(target, attributes, copy);
+  if (!file.Valid()) {
+    error = "cannot write the file";
+    return false;
+  }
+  // The data first: write-through covers the name change, not what the file holds.
+  bool ok = WriteAll(file.Get(), data) && FlushFileBuffers(file.Get()) != 0;
+  ok = file.Reset() && ok;
+  ok = ok && MoveFileExW(copy.c_str(), target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!ok) {
+    DeleteFileW(copy.c_str());
+    error = "cannot write the file";
+    return false;
+  }
+  return true;
 }
 
 bool IsExecutableInUse(const std::wstring& path) {
