@@ -116,6 +116,8 @@ class InstallRun {
   const std::wstring gameDir_;
   RunWriter writer_;
   RunFolder runFolder_;
+  // The copied files are hashed for the install's file list while the next ones are copied.
+  BackgroundHasher hasher_;
   Disc disc1_, disc2_;
   // The discs in their roles: discA_ is disc 1 (its files win), discB_ carries the HD pack.
   Disc* discA_ = &disc1_;
@@ -311,6 +313,7 @@ bool InstallRun::CopyGameFiles() {
       if (CancelRequested) return InstallFail("Installation cancelled.");
       return InstallFail("Copying " + PathForDisplay(entry.path) + " failed (" + failure + ").");
     }
+    hasher_.Add(dest);
     ParkIfAsked("copied");
     if (++copiedFiles_ % kCopiedLogEvery == 0)
       EmitLog("Copied " + std::to_string(copiedFiles_) + " of " + std::to_string(plan_.size()) +
@@ -375,7 +378,8 @@ bool InstallRun::UnpackHdPackage(const Entry& entry) {
     if (!ok) error = "cannot replace " + PathForDisplay(header) + ": " + reason;
     ok = ok && WriteContentHeader(package.contentType, package.displayName, pkgDir, WideToUtf8(name));
     if (!ok && error.empty()) error = "cannot write " + PathForDisplay(header);
-    ok = ok && ExtractPackage(package, pkgDir, journal_, error);
+    ok = ok && ExtractPackage(package, pkgDir, journal_, error,
+                              [this](const std::wstring& file) { hasher_.Add(file); });
   }
   package.Close();
   if (!ok) return InstallFail("Unpacking the HD Texture Pack failed: " + error);
@@ -403,7 +407,7 @@ bool InstallRun::InstallProgram() {
 bool InstallRun::WriteFileList() {
   // Past the HD pack a cancel no longer stops the install: the game is complete by then.
   std::vector<ManifestEntry> entries;
-  if (!HashInstalledFiles(args_.installDir, journal_.written(), entries, nullptr))
+  if (!hasher_.Finish(args_.installDir, journal_.written(), entries))
     return InstallFail(
         "The installed files could not be read back to list them: check the install folder's "
         "disk.");

@@ -1,6 +1,9 @@
 #include "ops/install_manifest.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <map>
 #include <optional>
 #include <thread>
@@ -119,6 +122,93 @@ bool HashInstalledFiles(const std::wstring& installDir, const std::vector<std::w
   for (std::optional<ManifestEntry>& entry : hashed)
     if (entry) entries.push_back(std::move(*entry));
   return true;
+}
+
+struct BackgroundHasher::State {
+  // A file's digest as of its last hand-over.
+  struct Hashed {
+    uint64_t size = 0;
+    std::string digest;
+    bool ok = false;
+  };
+  std::mutex mutex;
+  std::condition_variable wake;
+  // Each hand-over of a path has its number; only the digest of the last one counts.
+  std::deque<std::pair<std::wstring, uint64_t>> queue;
+  std::map<std::wstring, uint64_t> lastHandOver;
+  uint64_t handOvers = 0;
+  std::map<std::wstring, Hashed> hashed;
+  bool finishing = false;
+  std::vector<std::thread> threads;
+};
+
+BackgroundHasher::BackgroundHasher() : state_(std::make_unique<State>()) {
+  // One core stays the writer's.
+  const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 2,
+                                                kMaxHashThreads + 1) - 1;
+  for (unsigned t = 0; t < threads; ++t) state_->threads.emplace_back([this] { Work(); });
+}
+
+BackgroundHasher::~BackgroundHasher() {
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->finishing = true;
+    state_->queue.clear();
+  }
+  state_->wake.notify_all();
+  for (std::thread& thread : state_->threads)
+    if (thread.joinable()) thread.join();
+}
+
+void BackgroundHasher::Add(const std::wstring& path) {
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->hashed.erase(path);
+    state_->lastHandOver[path] = ++state_->handOvers;
+    state_->queue.emplace_back(path, state_->handOvers);
+  }
+  state_->wake.notify_one();
+}
+
+void BackgroundHasher::Work() {
+  for (;;) {
+    std::pair<std::wstring, uint64_t> job;
+    {
+      std::unique_lock<std::mutex> lock(state_->mutex);
+      state_->wake.wait(lock, [&] { return state_->finishing || !state_->queue.empty(); });
+      if (state_->queue.empty()) return;
+      job = std::move(state_->queue.front());
+      state_->queue.pop_front();
+    }
+    State::Hashed result;
+    result.ok = platform::FileSize(job.first, result.size) &&
+                HashFile(job.first, result.digest) == HashOutcome::Hashed;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    if (state_->lastHandOver[job.first] == job.second) state_->hashed[job.first] = std::move(result);
+  }
+}
+
+bool BackgroundHasher::Finish(const std::wstring& installDir,
+                              const std::vector<std::wstring>& files,
+                              std::vector<ManifestEntry>& entries) {
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->finishing = true;
+  }
+  state_->wake.notify_all();
+  for (std::thread& thread : state_->threads) thread.join();
+  state_->threads.clear();
+  std::vector<std::wstring> left;
+  for (const std::wstring& path : files) {
+    const auto found = state_->hashed.find(path);
+    if (found == state_->hashed.end() || !found->second.ok) {
+      left.push_back(path);
+      continue;
+    }
+    entries.push_back({path.substr(installDir.size() + 1), found->second.size,
+                       found->second.digest});
+  }
+  return HashInstalledFiles(installDir, left, entries, nullptr);
 }
 
 bool WriteManifest(const std::wstring& installDir, std::vector<ManifestEntry> base,

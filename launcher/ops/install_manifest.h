@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,28 @@ bool ParseManifest(std::string_view text, std::vector<ManifestEntry>& entries);
 // False when one could not be read to its end, or a cancel came.
 bool HashInstalledFiles(const std::wstring& installDir, const std::vector<std::wstring>& files,
                         std::vector<ManifestEntry>& entries, const std::atomic<bool>* cancel);
+
+// Hashes files on threads of its own while the run goes on writing the next ones, so that listing
+// what an install wrote costs little more time than writing it. A file handed over must be
+// complete, and must not be written again unless it is handed over again.
+class BackgroundHasher {
+ public:
+  BackgroundHasher();
+  ~BackgroundHasher();
+  BackgroundHasher(const BackgroundHasher&) = delete;
+  BackgroundHasher& operator=(const BackgroundHasher&) = delete;
+
+  void Add(const std::wstring& path);
+  // Waits for the files handed over, then gives the entries of files (paths below installDir)
+  // as HashInstalledFiles would: those never handed over are hashed now.
+  bool Finish(const std::wstring& installDir, const std::vector<std::wstring>& files,
+              std::vector<ManifestEntry>& entries);
+
+ private:
+  struct State;
+  void Work();
+  std::unique_ptr<State> state_;
+};
 
 // Writes the manifest of installDir through the run's journal: base's entries, each replaced by
 // the entry of updated for the same path, and updated's others added. False when it could not

@@ -130,7 +130,8 @@ bool Disc::ReadAll(const Entry& entry, std::string& bytes) const {
 }
 
 bool ExtractPackage(const StfsPackage& package, const std::wstring& folder, WriteJournal& journal,
-                    std::string& error) {
+                    std::string& error,
+                    const std::function<void(const std::wstring&)>& written) {
   uint8_t* chunk = ChunkBuffer();
   std::vector<StfsExtent> extents;
   for (const StfsFile& file : package.files) {
@@ -166,6 +167,7 @@ bool ExtractPackage(const StfsPackage& package, const std::wstring& folder, Writ
       error = "cannot write " + PathForDisplay(target) + (reason.empty() ? "" : ": " + reason);
       return false;
     }
+    if (written) written(target);
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,9 @@ void EnsureDirectory(const std::wstring& path, std::vector<std::wstring>* create
 // there, so that the caller can undo the whole unpacking. On failure returns false with
 // "cancelled", the reader's own text, "cannot replace <path>" or "cannot write <path>"; what was
 // written so far stays until the caller undoes it.
+// written, when given, hears each file once it is complete.
 bool ExtractPackage(const StfsPackage& package, const std::wstring& folder, WriteJournal& journal,
-                    std::string& error);
+                    std::string& error,
+                    const std::function<void(const std::wstring&)>& written = nullptr);
 
 }  // namespace core
