@@ -8,8 +8,10 @@
 #include <optional>
 #include <thread>
 
+#include "core/events.h"
 #include "ops/image_digest.h"
 #include "platform/files.h"
+#include "sources/copy_engine.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "sources/write_journal.h"
@@ -90,6 +92,60 @@ ManifestRead ReadManifest(const std::wstring& installDir, std::vector<ManifestEn
   if (!platform::ReadWholeFile(path, text, kManifestLimit) || !ParseManifest(text, entries))
     return ManifestRead::Damaged;
   return ManifestRead::Read;
+}
+
+namespace {
+
+const std::wstring& ImagePath() {
+  static const std::wstring image = platform::NativePath(L"game/default.img");
+  return image;
+}
+
+std::string DamageOf(const std::wstring& path, const ManifestEntry& entry,
+                     const std::function<void(size_t)>& onBlock) {
+  uint64_t size = 0;
+  if (!platform::IsRegularFile(path) || !platform::FileSize(path, size)) return "missing";
+  if (size != entry.size) return "wrong size";
+  std::string digest;
+  if (HashFile(path, digest, &CancelRequested, onBlock) != HashOutcome::Hashed)
+    return "unreadable";
+  return digest == entry.digest ? "" : "wrong content";
+}
+
+}  // namespace
+
+void ReportDamage(const std::vector<Damage>& damage, size_t listed) {
+  // A screenful of damaged files is named; the rest are counted.
+  constexpr size_t kDamagedShown = 20;
+  for (size_t i = 0; i < damage.size() && i < kDamagedShown; ++i)
+    EmitLog("Damaged: " + PathForDisplay(damage[i].relative) + " (" + damage[i].what + ")", "warn");
+  if (damage.size() > kDamagedShown)
+    EmitLog("... and " + std::to_string(damage.size() - kDamagedShown) + " more damaged files.",
+            "warn");
+  if (damage.empty())
+    EmitLog("All " + std::to_string(listed) + " files of the install are whole.", "success");
+}
+
+uint64_t BytesToCheck(const std::vector<ManifestEntry>& entries, bool imageKnown) {
+  uint64_t total = 0;
+  for (const ManifestEntry& entry : entries)
+    if (!imageKnown || entry.relative != ImagePath()) total += entry.size;
+  return total;
+}
+
+bool FindDamage(const std::wstring& installDir, const std::vector<ManifestEntry>& entries,
+                const std::string& knownImageDigest, const std::function<void(size_t)>& onBlock,
+                std::vector<Damage>& damage) {
+  for (const ManifestEntry& entry : entries) {
+    std::string what;
+    if (!knownImageDigest.empty() && entry.relative == ImagePath())
+      what = knownImageDigest == entry.digest ? "" : "wrong content";
+    else
+      what = DamageOf(platform::JoinPath(installDir, entry.relative), entry, onBlock);
+    if (CancelRequested) return false;
+    if (!what.empty()) damage.push_back({entry.relative, what});
+  }
+  return true;
 }
 
 bool HashInstalledFiles(const std::wstring& installDir, const std::vector<std::wstring>& files,

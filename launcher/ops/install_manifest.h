@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +41,24 @@ bool ParseManifest(std::string_view text, std::vector<ManifestEntry>& entries);
 // False when one could not be read to its end, or a cancel came.
 bool HashInstalledFiles(const std::wstring& installDir, const std::vector<std::wstring>& files,
                         std::vector<ManifestEntry>& entries, const std::atomic<bool>* cancel);
+
+// A listed file that is not the one the install wrote: "missing", "wrong size", "wrong content"
+// or "unreadable".
+struct Damage {
+  std::wstring relative;
+  std::string what;
+};
+// Reads every listed file of installDir once, its digest taken as it is read, and gives those
+// that are damaged. knownImageDigest, when not empty, is game/default.img's digest already taken,
+// and that file is not read again. onBlock hears the size of every block read. False when a
+// cancel came (CancelRequested).
+bool FindDamage(const std::wstring& installDir, const std::vector<ManifestEntry>& entries,
+                const std::string& knownImageDigest, const std::function<void(size_t)>& onBlock,
+                std::vector<Damage>& damage);
+// Names the damaged files (a screenful, then a count), or says that all listed files are whole.
+void ReportDamage(const std::vector<Damage>& damage, size_t listed);
+// The bytes FindDamage reads for entries.
+uint64_t BytesToCheck(const std::vector<ManifestEntry>& entries, bool imageKnown);
 
 // Hashes files on threads of its own while the run goes on writing the next ones, so that listing
 // what an install wrote costs little more time than writing it. A file handed over must be

@@ -32,24 +32,10 @@ bool ReportUnreadableImage() {
                   "The install could not be checked: default.img could not be read (disk error).");
 }
 
-// A screenful of damaged files is named; the rest are counted.
-constexpr size_t kDamagedShown = 20;
 constexpr double kListedFilesStartPct = 80.0;
 constexpr double kListedFilesSpanPct = 20.0;
 
 enum class ListedFiles { Whole, Damaged, NoList, Cancelled };
-
-// Why a listed file is not the one the install wrote; empty when it is.
-std::string DamageOf(const std::wstring& path, const ManifestEntry& entry,
-                     const std::function<void(size_t)>& onBlock) {
-  uint64_t size = 0;
-  if (!platform::IsRegularFile(path) || !platform::FileSize(path, size)) return "missing";
-  if (size != entry.size) return "wrong size";
-  std::string digest;
-  if (HashFile(path, digest, &CancelRequested, onBlock) != HashOutcome::Hashed)
-    return "unreadable";
-  return digest == entry.digest ? "" : "wrong content";
-}
 
 // Every file the install's list names, read once each with its digest taken as it is read; the
 // image, whose digest the check above took already, is not read again.
@@ -68,33 +54,18 @@ ListedFiles CheckListedFiles(const std::wstring& dir, const std::string& imageDi
               "warn");
       return ListedFiles::Damaged;
   }
-  const std::wstring image = NativePath(L"game/default.img");
-  uint64_t total = 0, done = 0;
-  for (const ManifestEntry& entry : entries)
-    if (entry.relative != image) total += entry.size;
+  const uint64_t total = BytesToCheck(entries, !imageDigest.empty());
+  uint64_t done = 0;
   const auto onBlock = [&](size_t bytes) {
     done += bytes;
     EmitProgress(kListedFilesStartPct +
                  kListedFilesSpanPct * static_cast<double>(done) /
                      static_cast<double>(total == 0 ? 1 : total));
   };
-  size_t damaged = 0;
-  for (const ManifestEntry& entry : entries) {
-    const std::wstring path = platform::JoinPath(dir, entry.relative);
-    std::string damage;
-    if (entry.relative == image) damage = imageDigest == entry.digest ? "" : "wrong content";
-    else damage = DamageOf(path, entry, onBlock);
-    if (CancelRequested) return ListedFiles::Cancelled;
-    if (damage.empty()) continue;
-    if (++damaged <= kDamagedShown)
-      EmitLog("Damaged: " + PathForDisplay(entry.relative) + " (" + damage + ")", "warn");
-  }
-  if (damaged > kDamagedShown)
-    EmitLog("... and " + std::to_string(damaged - kDamagedShown) + " more damaged files.", "warn");
-  if (damaged == 0)
-    EmitLog("All " + std::to_string(entries.size()) + " files of the install are whole.",
-            "success");
-  return damaged == 0 ? ListedFiles::Whole : ListedFiles::Damaged;
+  std::vector<Damage> damage;
+  if (!FindDamage(dir, entries, imageDigest, onBlock, damage)) return ListedFiles::Cancelled;
+  ReportDamage(damage, entries.size());
+  return damage.empty() ? ListedFiles::Whole : ListedFiles::Damaged;
 }
 
 }  // namespace
