@@ -89,6 +89,36 @@ for entry in "${cases[@]}"; do
   fi
 done
 
+# A user whose profile is named outside the code page: the launcher started without arguments
+# reads "SkipLauncher" from the settings there and starts the registered install's game (without a
+# display it could open no window), and the game reads the same settings file.
+profile="C:\\users\\Игра 日本\\AppData\\Local"
+settings="$WINEPREFIX/drive_c/users/Игра 日本/AppData/Local/VantrelRecomp/settings.ini"
+mkdir -p "$(dirname "$settings")"
+printf '[Launcher]\r\nSkipLauncher=1\r\n[Video]\r\nWidth=1280\r\n' >"$settings"
+for key in 'User Shell Folders' 'Shell Folders'; do
+  wine reg add "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\$key" \
+    /v 'Local AppData' /d "$profile" /f >/dev/null 2>&1
+done
+wine reg add 'HKCU\Environment' /v LOCALAPPDATA /d "$profile" /f >/dev/null 2>&1
+wineserver -k
+wineserver -w
+install="$WINE_SESSION_DIR/$long_path"  # the last install, which the registry names
+rm -f "$install/vantrel.log"
+wine "$bin/vantrel-launcher.exe" >/dev/null 2>&1
+rc=$?
+for _ in $(seq 1 300); do
+  grep -q "Video.Width" "$install/vantrel.log" 2>/dev/null && break
+  sleep 0.1
+done
+log="$(tr -d '\r' <"$install/vantrel.log" 2>/dev/null)"
+if [ "$rc" -eq 0 ] && grep -qxF "settings: $profile\\VantrelRecomp\\settings.ini" <<<"$log" &&
+   grep -qx "  Video.Width = 1280" <<<"$log"; then
+  pass "a profile named outside the code page: its settings start the game, which reads them"
+else
+  fail "a profile named outside the code page: exit $rc, log: $log"
+fi
+
 # The image tool started by hand with such paths, as the install starts it.
 work="$WINE_SESSION_DIR/Werkzeug Игра 日本"
 mkdir -p "$work"
