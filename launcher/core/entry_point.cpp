@@ -13,10 +13,13 @@
 #include "platform/files.h"
 #include "platform/interrupt.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/profile.h"
+#include "platform/temp_dir.h"
 #include "platform/text.h"
 #include "shell/main_window.h"
 #include "update/release_check.h"
+#include "update/self_update.h"
 
 namespace core {
 namespace {
@@ -142,6 +145,8 @@ void MakePathsAbsolute(CommandLine& line) {
 }  // namespace
 
 int RunEntryPoint(const std::vector<std::wstring>& argv) {
+  // The setup an update ran from the temporary folder could not remove itself there.
+  RemoveLeftSetups(platform::TempDir(), platform::ProgramPath());
   CommandLine line = ParseCommandLine(argv);
   MakePathsAbsolute(line);
   DataFolderMode = line.dataFolderMode;

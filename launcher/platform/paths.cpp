@@ -1,4 +1,4 @@
-// Written with kSep only, so that the same text serves both separators.
+// Written with kSep and kSeparators only, so that the same text serves both systems.
 #include "platform/paths.h"
 
 #include "platform/text.h"
@@ -6,13 +6,19 @@
 namespace platform {
 namespace {
 
-// How many leading characters of path are its root ("/" here; "C:\" or "\" on Windows), 0 for a
-// relative path. The root is never cut off by ParentPath.
+// Windows takes "/" wherever it takes "\" ("D:/Games/Vantrel" is as absolute as "D:\Games"), and
+// players and scripts write it so; elsewhere "\" is a character of a name.
+constexpr std::wstring_view kSeparators = kSep == L'\\' ? L"\\/" : L"/";
+
+bool IsSeparator(wchar_t c) { return kSeparators.find(c) != std::wstring_view::npos; }
+
+// How many leading characters of path are its root ("/" here; "C:\", "C:/", "\" or "/" on
+// Windows), 0 for a relative path. The root is never cut off by ParentPath.
 size_t RootLength(std::wstring_view path) {
   if constexpr (kSep == L'\\') {
-    if (path.size() >= 3 && path[1] == L':' && path[2] == kSep) return 3;
+    if (path.size() >= 3 && path[1] == L':' && IsSeparator(path[2])) return 3;
   }
-  return !path.empty() && path[0] == kSep ? 1 : 0;
+  return !path.empty() && IsSeparator(path[0]) ? 1 : 0;
 }
 
 }  // namespace
@@ -20,7 +26,7 @@ size_t RootLength(std::wstring_view path) {
 std::wstring ParentPath(std::wstring_view path) {
   const size_t root = RootLength(path);
   if (path.size() <= root) return std::wstring();
-  const size_t sep = path.find_last_of(kSep);
+  const size_t sep = path.find_last_of(kSeparators);
   if (sep == std::wstring_view::npos) return std::wstring();
   if (sep < root) return std::wstring(path.substr(0, root));
   return std::wstring(path.substr(0, sep));
@@ -28,7 +34,7 @@ std::wstring ParentPath(std::wstring_view path) {
 
 std::wstring JoinPath(std::wstring_view folder, std::wstring_view name) {
   std::wstring joined(folder);
-  if (!joined.empty() && joined.back() != kSep) joined += kSep;
+  if (!joined.empty() && !IsSeparator(joined.back())) joined += kSep;
   joined += name;
   return joined;
 }
@@ -37,9 +43,9 @@ bool IsAbsolutePath(std::wstring_view path) { return RootLength(path) > 0; }
 
 std::wstring AbsoluteFrom(std::wstring_view folder, std::wstring_view path) {
   if (path.empty() || IsAbsolutePath(path)) return std::wstring(path);
-  while (path.size() >= 2 && path[0] == L'.' && path[1] == kSep) {
+  while (path.size() >= 2 && path[0] == L'.' && IsSeparator(path[1])) {
     path.remove_prefix(2);
-    while (!path.empty() && path[0] == kSep) path.remove_prefix(1);
+    while (!path.empty() && IsSeparator(path[0])) path.remove_prefix(1);
   }
   if (path == L".") path = std::wstring_view();
   return path.empty() ? std::wstring(folder) : JoinPath(folder, path);

@@ -16,8 +16,8 @@ std::wstring ParentPath(std::wstring_view path);
 // root, or the temporary folder with its trailing separator). An empty folder gives name alone.
 std::wstring JoinPath(std::wstring_view folder, std::wstring_view name);
 
-// True when path starts at a root ("/" here; a drive root or a share on Windows), so that it names
-// the same thing from whatever folder it is read.
+// True when path starts at a root ("/" here; a drive root or a share on Windows, written with either
+// slash), so that it names the same thing from whatever folder it is read.
 bool IsAbsolutePath(std::wstring_view path);
 // path as seen from folder: itself when absolute (or empty), else joined onto folder, with the
 // "." components of its front dropped ("./game" below /home/ana is /home/ana/game). ".." is kept:

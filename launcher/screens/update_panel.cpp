@@ -8,6 +8,7 @@
 #include "core/events.h"
 #include "core/locations.h"
 #include "screens/screens.h"
+#include "screens/update_panel.h"
 #include "screens/widgets.h"
 #include "shell/launcher_state.h"
 #include "shell/window_control.h"
@@ -88,17 +89,19 @@ void DrawCheckedRelease(const core::Release& release) {
   std::string subtitle = InstalledSubtitle();
   if (!release.version.empty()) subtitle += " // LATEST v" + core::EscapeControls(release.version);
   PanelHeading(kTitle, subtitle.c_str());
-  if (release.ok || release.no_release) {
-    HudText("You have the latest version.", ColGreen);
-  } else {
-    HudText(("Could not check for updates: " + core::EscapeControls(release.error)).c_str(),
-            ColAmber);
-  }
+  const CheckOutcome outcome = DescribeCheck(release, State.release_check_made);
+  HudText(outcome.text.c_str(), outcome.color);
   ImGui::Spacing();
   if (ThemedButton("CHECK AGAIN", 0, !State.job_busy.load())) StartReleaseCheck();
 }
 
 }  // namespace
+
+CheckOutcome DescribeCheck(const core::Release& release, bool checkMade) {
+  if (!checkMade) return {"No check for updates has been made yet.", ColText};
+  if (release.ok || release.no_release) return {"You have the latest version.", ColGreen};
+  return {"Could not check for updates: " + core::EscapeControls(release.error), ColAmber};
+}
 
 void DrawUpdatePanel() {
   // The record belongs to the release-check worker until it publishes it.

@@ -62,6 +62,9 @@ struct LauncherState {
 
   core::Release shared_release;           // complete only while release_checked is 1
   std::atomic<std::int32_t> release_checked{0};
+  // False until the first release check starts: a launcher started to update an install makes
+  // none, and its empty record is then no failed check. Main thread.
+  bool release_check_made = false;
 
   float ui_scale = 1.0f;
   bool quit_requested = false;

@@ -38,6 +38,7 @@ void RunReleaseCheck() {
 }  // namespace
 
 void StartReleaseCheck() {
+  State.release_check_made = true;
   State.release_checked.store(0);
   if (!core::StartWorker(RunReleaseCheck))
     PublishRelease(FailedCheck("the release check could not be started"));

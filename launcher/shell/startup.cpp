@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +78,16 @@ void StopInstallJob() {
 }
 
 }  // namespace
+
+WindowSize MinimumWindowSize(float scale, WindowSize workArea, WindowSize exact) {
+  WindowSize minimum{static_cast<int>(kMinimumWidth * scale),
+                     static_cast<int>(kMinimumHeight * scale)};
+  if (workArea.width > 0) minimum.width = std::min(minimum.width, workArea.width);
+  if (workArea.height > 0) minimum.height = std::min(minimum.height, workArea.height);
+  if (exact.width > 0) minimum.width = std::min(minimum.width, exact.width);
+  if (exact.height > 0) minimum.height = std::min(minimum.height, exact.height);
+  return minimum;
+}
 
 StartOptions ReadStartOptions() {
   StartOptions options;

@@ -19,6 +19,16 @@ inline constexpr int kMinimumHeight = 500;
 // The resize border at scale 1.
 inline constexpr int kResizeBorder = 6;
 
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+};
+
+// The smallest the window may be made: the minimum at scale, but never past the work area (760 x
+// 500 at scale 1.5 is taller than a 1366 x 728 one, and would push the window past its edges), nor
+// past an exact size asked for (VNR_LAUNCHER_SIZE; 0 x 0 when none was).
+WindowSize MinimumWindowSize(float scale, WindowSize workArea, WindowSize exact);
+
 struct StartOptions {
   std::string shotPath;  // screenshot mode when not empty
   int width = 0;         // VNR_LAUNCHER_SIZE, 0 when unset or unreadable

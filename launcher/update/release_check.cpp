@@ -20,14 +20,6 @@ constexpr std::string_view kNameKey = "\"name\"";
 // The latest-release request of the forge's web API; the host is a build setting.
 constexpr const char* kReleasePath = "/api/v1/repos/kelderwick/Project-Vantrel-360/releases/latest";
 
-// This system's setup: a release carries one for each system, told apart by the name's end.
-bool IsSetupName(std::string_view name) {
-  const std::string_view suffix = platform::SetupNameSuffix();
-  return name.size() >= kSetupPrefix.size() + suffix.size() &&
-         name.substr(0, kSetupPrefix.size()) == kSetupPrefix &&
-         name.substr(name.size() - suffix.size()) == suffix;
-}
-
 // The index just past the object that opens at text[open], or npos when it never closes.
 size_t ObjectEnd(std::string_view text, size_t open) {
   int depth = 0;
@@ -144,6 +136,13 @@ bool RefuseUnusableTexts(Release& release) {
 }
 
 }  // namespace
+
+bool IsSetupName(std::string_view name) {
+  const std::string_view suffix = platform::SetupNameSuffix();
+  return name.size() >= kSetupPrefix.size() + suffix.size() &&
+         name.substr(0, kSetupPrefix.size()) == kSetupPrefix &&
+         name.substr(name.size() - suffix.size()) == suffix;
+}
 
 std::string SetupFileName(const std::string& version) {
   return std::string(kSetupPrefix) + "-" + version + std::string(platform::SetupNameSuffix());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace core {
 
@@ -25,6 +26,9 @@ struct Release {
 // "VantrelRecomp-Setup-0.1.2-linux-x86_64" on Linux. The release check takes the first asset
 // named "VantrelRecomp-Setup" + anything + this system's ending.
 std::string SetupFileName(const std::string& version);
+
+// True for a name of this system's setup: "VantrelRecomp-Setup", anything, this system's ending.
+bool IsSetupName(std::string_view name);
 
 // VNR_UPDATE_API when it is set and not empty, else the built-in endpoint on the release server
 // that this build was configured with.

@@ -8,6 +8,7 @@
 #include "core/events.h"
 #include "ops/image_digest.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/release_asset.h"
 #include "platform/temp_dir.h"
@@ -105,6 +106,17 @@ bool DownloadAndRunSetup(const Release& release, const std::wstring& installDir,
     return false;
   }
   return true;
+}
+
+void RemoveLeftSetups(const std::wstring& folder, const std::wstring& runningProgram) {
+  std::vector<platform::DirEntry> entries;
+  if (folder.empty() || !platform::ListDir(folder, entries)) return;
+  for (const platform::DirEntry& entry : entries) {
+    if (!entry.isRegular || entry.isLink || !IsSetupName(platform::WideToUtf8(entry.name)))
+      continue;
+    const std::wstring path = platform::JoinPath(folder, entry.name);
+    if (!platform::IsSameFile(path, runningProgram)) platform::RemoveFile(path);
+  }
 }
 
 void RunDownloadJob(const Release& release, const std::wstring& installDir,

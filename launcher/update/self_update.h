@@ -23,4 +23,9 @@ void RunDownloadJob(const Release& release, const std::wstring& installDir,
                     const std::function<void(const std::string&)>& pushEvent,
                     const std::function<void()>& requestClose);
 
+// Removes from folder the setups that earlier updates downloaded there (plain files with this
+// system's setup name), except runningProgram: a setup cannot remove its own file on Windows while
+// it runs, so the next start of the launcher removes it. A setup still running stays.
+void RemoveLeftSetups(const std::wstring& folder, const std::wstring& runningProgram);
+
 }  // namespace core

@@ -223,5 +223,37 @@ TEST_F(SelfUpdateTest, TheDownloadJobReportsAndClosesTheLauncher) {
             (std::vector<std::string>{download_.string(), "--update", "--dir", "/games/vantrel"}));
 }
 
+// What an earlier update left in the temporary folder goes at the next start: this system's
+// setups, but not the program that runs, nor anything else there.
+TEST(LeftSetups, GoAtTheNextStartAndNothingElseDoes) {
+  namespace fs = std::filesystem;
+  test::TempFolder temp;
+  const fs::path elsewhere = temp.path() / "elsewhere";
+  test::WriteText(elsewhere / "kept.bin", "not ours to remove");
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {SetupFileName("0.1.2"), true},
+      {SetupFileName("0.1.1.1"), true},
+      {SetupFileName("0.1.3"), false},  // the running program
+      {SetupFileName("0.1.2") + ".sha256", false},
+      {"VantrelRecomp-Setup-0.1.2.exe.part", false},
+      {"vnr_xex_dump.exe", false},
+      {"notes.txt", false},
+  };
+  for (const Case& c : cases) test::WriteText(temp.path() / "tmp" / c.name, "x");
+  fs::create_directories(temp.path() / "tmp" / SetupFileName("0.1.4") / "inside");
+  fs::create_symlink(elsewhere / "kept.bin", temp.path() / "tmp" / SetupFileName("0.1.5"));
+
+  RemoveLeftSetups(temp / "tmp/", temp / ("tmp/" + SetupFileName("0.1.3")));
+  for (const Case& c : cases)
+    EXPECT_EQ(fs::exists(temp.path() / "tmp" / c.name), !c.removed) << c.name;
+  EXPECT_TRUE(fs::is_directory(temp.path() / "tmp" / SetupFileName("0.1.4") / "inside"));
+  EXPECT_TRUE(fs::is_symlink(temp.path() / "tmp" / SetupFileName("0.1.5")));
+  EXPECT_TRUE(fs::exists(elsewhere / "kept.bin"));
+}
+
 }  // namespace
 }  // namespace core

@@ -137,6 +137,17 @@ if click_download "matching digest"; then
   else
     fail "the downloaded setup's window did not open"
   fi
+  # A running program's file cannot be removed on Windows: the setup stays while it runs, and the
+  # next start of the launcher, whatever its mode, removes it.
+  [ -n "$(downloaded)" ] && pass "the running setup keeps its file" || fail "the running setup's file is gone"
+  wineserver -k
+  wineserver -w
+  wine "$launcher" --play "--dir=$(winpath "$WINE_SESSION_DIR/no install")" >/dev/null 2>&1
+  if [ -z "$(downloaded)" ]; then
+    pass "the next start of the launcher removes the setup from the temporary folder"
+  else
+    fail "the setup stayed in the temporary folder after the next start: $(downloaded)"
+  fi
 fi
 
 tally_end

@@ -58,6 +58,54 @@ TEST(Win32Paths, VolumeRootsAndParents) {
   EXPECT_EQ(platform::NativePath(L"/game/default.img"), L"\\game\\default.img");
 }
 
+// A path as players and scripts write it on Windows, with either slash: its root is a root, its
+// folder part its folder, and it is never read from the working folder.
+TEST(Win32Paths, EitherSlashSeparates) {
+  struct Case {
+    std::wstring path;
+    bool absolute;
+    std::wstring parent;
+    std::wstring fromWorkFolder;  // AbsoluteFrom(L"C:\\work", path)
+  };
+  const std::vector<Case> cases = {
+      {L"D:\\Games\\Vantrel", true, L"D:\\Games", L"D:\\Games\\Vantrel"},
+      {L"D:/Games/Vantrel", true, L"D:/Games", L"D:/Games/Vantrel"},
+      {L"Z:/discs/disc1.iso", true, L"Z:/discs", L"Z:/discs/disc1.iso"},
+      {L"D:/Games\\Vantrel", true, L"D:/Games", L"D:/Games\\Vantrel"},
+      {L"D:\\Games/Vantrel", true, L"D:\\Games", L"D:\\Games/Vantrel"},
+      {L"D:/Vantrel", true, L"D:/", L"D:/Vantrel"},  // the root keeps its own slash
+      {L"D:/", true, L"", L"D:/"},
+      {L"//server/share/Vantrel", true, L"//server/share", L"//server/share/Vantrel"},
+      {L"/Games/Vantrel", true, L"/Games", L"/Games/Vantrel"},  // the working drive's root
+      {L"Games/Vantrel", false, L"Games", L"C:\\work\\Games/Vantrel"},
+      {L"./Games/Vantrel", false, L"./Games", L"C:\\work\\Games/Vantrel"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = platform::WideToUtf8(c.path);
+    EXPECT_EQ(platform::IsAbsolutePath(c.path), c.absolute) << name;
+    EXPECT_EQ(platform::ParentPath(c.path), c.parent) << name;
+    EXPECT_EQ(platform::AbsoluteFrom(L"C:\\work", c.path), c.fromWorkFolder) << name;
+  }
+  // A folder that ends in either slash takes the name without a second separator.
+  EXPECT_EQ(platform::JoinPath(L"D:/", L"Vantrel"), L"D:/Vantrel");
+  EXPECT_EQ(platform::JoinPath(L"D:/Games/", L"Vantrel"), L"D:/Games/Vantrel");
+  EXPECT_EQ(platform::JoinPath(L"D:/Games", L"Vantrel"), L"D:/Games\\Vantrel");
+}
+
+// Folders written with forward slashes are made level by level, as with backslashes.
+TEST(Win32Files, CreatesAFolderChainWrittenWithForwardSlashes) {
+  Scratch dir;
+  std::wstring chain = dir.path();
+  for (wchar_t& unit : chain) {
+    if (unit == L'\\') unit = L'/';
+  }
+  chain += L"/Games/Vantrel Recomp";
+  std::vector<std::wstring> created;
+  ASSERT_TRUE(platform::CreateDirs(chain, &created));
+  EXPECT_TRUE(platform::IsDirectory(dir / L"Games\\Vantrel Recomp"));
+  EXPECT_EQ(created.size(), 2u);
+}
+
 TEST(Win32Files, WritesReadsAndReplacesDurably) {
   Scratch dir;
   ASSERT_TRUE(platform::WriteFileAtomic(dir / L"a.txt", "first"));

@@ -5,9 +5,9 @@
 # minimises an X window by asking the window manager, so without one those cannot be seen.
 # Runs on a virtual display of its own (xvfb-run around it).
 #
-#   window_pointer_test.sh LAUNCHER.exe
+#   window_pointer_test.sh LAUNCHER.exe WINDOW_MESSAGES.exe
 set -uo pipefail
-launcher="$1"
+launcher="$1" messages="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 display="${DISPLAY:?run under xvfb-run}"
 source "$here/wine_session.sh"
@@ -36,11 +36,10 @@ geometry() {
 shown() { DISPLAY="$display" xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 hidden() { ! shown; }
 size_is() { [ "$(geometry | cut -d' ' -f3-4)" = "$1 $2" ]; }
-# Maximised: the width of the screen, nearly its height (the manager may keep a margin), and the
-# state the manager records.
+# Maximised: the whole screen, which is the work area with no panel on it (the window's top on the
+# screen, not its caption's height above it), and the state the manager records.
 maximised() {
-  local box=($(geometry))
-  [ "${box[2]}" -eq 1600 ] && [ "${box[3]}" -ge 900 ] &&
+  [ "$(geometry)" = "0 0 1600 1000" ] &&
     DISPLAY="$display" xprop -id "$window" _NET_WM_STATE | grep -q MAXIMIZED_HORZ
 }
 # A double-click as a hand makes one: each press held a moment. The header's first press starts
@@ -52,7 +51,7 @@ double_click() {
 }
 # The header's free stretch between the title and the first pill, and the window buttons.
 header_x=340 header_y=20
-minimise_x=$((1040 - 104)) maximise_x=$((1040 - 64)) close_x=$((1040 - 24)) buttons_y=23
+minimise_x=$((1040 - 104)) maximise_x=$((1040 - 64)) buttons_y=23
 
 start_launcher "$launcher" VNR_LAUNCHER_PANEL=install
 if ! await_window || ! wait_for 60 read_layout; then
@@ -149,8 +148,47 @@ else
   fail "the minimise button did not minimise"
 fi
 
+# --- the border ------------------------------------------------------------------------------------
+# The bottom-right corner dragged far inwards: the window stops at its minimum, 760x500.
 xdo windowfocus --sync "$window"
-click "$close_x" "$buttons_y"
+xdo mousemove --window "$window" 1033 653 sleep 0.2 mousemove --window "$window" 1037 657 sleep 0.8 \
+  mousedown 1 sleep 0.3
+for step in 1 2 3 4 5 6 7 8 9 10; do
+  xdo mousemove_relative -- -60 -40 sleep 0.1
+done
+xdo sleep 0.5 mouseup 1
+if wait_for 10 size_is 760 500; then
+  pass "the border makes the window no smaller than 760x500"
+else
+  fail "the border resized the window to $(geometry) (Windows: $(wine "$messages" rect))"
+fi
+# --- the same through the window's messages -----------------------------------------------------
+# As Windows keeps the window ("X Y WIDTH HEIGHT CLIENT_WIDTH CLIENT_HEIGHT state"), beside the X
+# window that shows it.
+windows_rect() { wine "$messages" "$@" 2>/dev/null | tr -d '\r'; }
+x_and_windows_agree() { [ "$(geometry)" = "$(cut -d' ' -f1-4 <<<"$(windows_rect rect)")" ]; }
+restored_box="$(geometry)"
+got="$(windows_rect size 400 300)"
+if [ "$(cut -d' ' -f3-7 <<<"$got")" = "760 500 760 500 restored" ] && wait_for 10 size_is 760 500; then
+  pass "asked for 400x300, the window keeps 760x500, on Windows and on the display"
+else
+  fail "asked for 400x300: Windows $got, the display $(geometry)"
+fi
+got="$(windows_rect caption-double-click)"
+if [ "$got" = "0 0 1600 1000 1600 1000 maximised" ] && wait_for 10 maximised; then
+  pass "the header's double-click message maximises onto the work area, its top on the screen"
+else
+  fail "the header's double-click message: Windows $got, the display $(geometry)"
+fi
+got="$(windows_rect caption-double-click)"
+if [ "$(cut -d' ' -f1-4,7 <<<"$got")" = "$restored_box restored" ] && wait_for 10 x_and_windows_agree; then
+  pass "a second one restores the window where it was"
+else
+  fail "the second double-click message: Windows $got, the display $(geometry), before $restored_box"
+fi
+xdo windowfocus --sync "$window"
+# The window is 760 wide now: its close button moved with its right edge.
+click $((760 - 24)) "$buttons_y"
 expect_launcher_end 60 "the close button ends the launcher" "the close button did not end the launcher"
 
 tally_end

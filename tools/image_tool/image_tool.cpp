@@ -4,13 +4,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "image_tool/image_tool.h"
 #include "platform/sha256.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 enum ExitCode : int { kOk = 0, kBadUsage = 1, kUnreadable = 2, kPatchMismatch = 3, kWriteFailed = 4 };
 
@@ -38,7 +42,7 @@ uint64_t Le(const Bytes& bytes, size_t at, size_t width) {
   return value;
 }
 
-bool ReadFile(const std::string& path, Bytes& data) {
+bool ReadFile(const fs::path& path, Bytes& data) {
   // One read of the whole file: going through it character by character cost more than the rest
   // of the tool's work together.
   std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -51,7 +55,7 @@ bool ReadFile(const std::string& path, Bytes& data) {
   return in.gcount() == size;
 }
 
-bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+bool WriteFile(const fs::path& path, const uint8_t* data, size_t size) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   out.close();
@@ -107,8 +111,8 @@ bool ParsePatch(const Bytes& patch, std::vector<Record>& records) {
   return at == patch.size();
 }
 
-int Run(const std::string& xexPath, const std::string& patchPath, const std::string& imgPath,
-        const std::string& headerPath) {
+int Run(const fs::path& xexPath, const fs::path& patchPath, const fs::path& imgPath,
+        const fs::path& headerPath) {
   Bytes xex, patch;
   Executable executable;
   std::vector<Record> records;
@@ -128,21 +132,28 @@ int Run(const std::string& xexPath, const std::string& patchPath, const std::str
 
   if (!WriteFile(imgPath, image.data(), image.size()) ||
       !WriteFile(headerPath, xex.data() + executable.headerAt, executable.headerSize)) {
-    std::remove(imgPath.c_str());
-    std::remove(headerPath.c_str());
+    std::error_code ignored;
+    fs::remove(imgPath, ignored);
+    fs::remove(headerPath, ignored);
     return kWriteFailed;
   }
   return kOk;
 }
 
+// A switch is compared in the system's own path text, so that it matches however the system
+// handed the arguments over.
+bool IsSwitch(const fs::path& argument, const char* name) {
+  return argument.native() == fs::path(name).native();
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 8 || std::strcmp(argv[2], "--patch") != 0 || std::strcmp(argv[4], "--out-img") != 0 ||
-      std::strcmp(argv[6], "--out-header") != 0) {
+int RunImageTool(const std::vector<fs::path>& args) {
+  if (args.size() != 8 || !IsSwitch(args[2], "--patch") || !IsSwitch(args[4], "--out-img") ||
+      !IsSwitch(args[6], "--out-header")) {
     std::fprintf(stderr,
                  "usage: vnr_xex_dump.exe XEX --patch XEXP --out-img IMG --out-header HDR\n");
     return kBadUsage;
   }
-  return Run(argv[1], argv[3], argv[5], argv[7]);
+  return Run(args[1], args[3], args[5], args[7]);
 }

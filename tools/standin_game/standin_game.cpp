@@ -36,6 +36,13 @@ std::string NowUtc() {
   return text;
 }
 
+// The path as UTF-8 text on every system: the narrow form would be the ANSI code page on Windows,
+// where a folder named outside it cannot be written at all.
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 // An empty text when the file cannot be read.
 std::string Sha256Hex(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -73,8 +80,8 @@ std::string Trim(const std::string& text) {
 std::vector<std::string> SettingsLines() {
   const fs::path path = SettingsPath();
   std::ifstream in(path);
-  if (!in) return {"settings: none (" + path.string() + ")"};
-  std::vector<std::string> lines = {"settings: " + path.string()};
+  if (!in) return {"settings: none (" + Utf8(path) + ")"};
+  std::vector<std::string> lines = {"settings: " + Utf8(path)};
   std::string section, line;
   while (std::getline(in, line)) {
     line = Trim(line);
@@ -94,7 +101,7 @@ std::vector<std::string> SettingsLines() {
 std::vector<std::string> ReportLines() {
   std::vector<std::string> lines = {"Vantrel Recomp stand-in game", "started: " + NowUtc()};
   std::error_code error;
-  lines.push_back("folder: " + fs::current_path(error).string());
+  lines.push_back("folder: " + Utf8(fs::current_path(error)));
   lines.push_back(ImageLine());
   for (auto& line : SettingsLines()) lines.push_back(std::move(line));
   return lines;

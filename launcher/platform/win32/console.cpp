@@ -1,5 +1,6 @@
-// The standard handles as the parent handed them over: the program never attaches to or makes a
-// console, so output that nobody redirected is lost, as intended.
+// The standard handles as the parent handed them over: the program makes no console, and one it
+// joins to hear Ctrl+C (interrupt.cpp) keeps these handles, so output that nobody redirected is
+// lost, as intended.
 #include "platform/console.h"
 
 #include <windows.h>

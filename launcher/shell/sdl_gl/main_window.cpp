@@ -81,11 +81,13 @@ float DisplayScale(int display) {
 // The display's work area, where the window opens; its minimum size never exceeds it.
 SDL_Rect g_workArea{0, 0, kWindowWidth, kWindowHeight};
 
-// A minimum larger than the screen would push the window past its edges (760 x 500 at scale 1.5
-// is taller than a 1366 x 728 work area), so the minimum stops at the work area.
+// An exact size asked for at start (VNR_LAUNCHER_SIZE), which the minimum never exceeds.
+WindowSize g_exactSize;
+
 void ApplyMinimumSize() {
-  SDL_SetWindowMinimumSize(g_window, std::min(static_cast<int>(kMinimumWidth * State.ui_scale), g_workArea.w),
-                           std::min(static_cast<int>(kMinimumHeight * State.ui_scale), g_workArea.h));
+  const WindowSize minimum =
+      MinimumWindowSize(State.ui_scale, {g_workArea.w, g_workArea.h}, g_exactSize);
+  SDL_SetWindowMinimumSize(g_window, minimum.width, minimum.height);
 }
 
 double DisplayRefreshHz(int display) {
@@ -391,8 +393,8 @@ int Main(const std::wstring& updateDir, bool play) {
   SetWindowIcon();
   if (options.width > 0) {
     // An exact size for screenshots and tests, even below the usual minimum.
-    SDL_SetWindowMinimumSize(g_window, std::min(options.width, static_cast<int>(kMinimumWidth * State.ui_scale)),
-                             std::min(options.height, static_cast<int>(kMinimumHeight * State.ui_scale)));
+    g_exactSize = {options.width, options.height};
+    ApplyMinimumSize();
     SDL_SetWindowSize(g_window, options.width, options.height);
   }
 

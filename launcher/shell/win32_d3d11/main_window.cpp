@@ -64,14 +64,63 @@ float MonitorScale(HMONITOR monitor) {
   return static_cast<float>(x) / 96.0f;
 }
 
-RECT WorkArea(HMONITOR monitor) {
+MONITORINFO MonitorOf(HMONITOR monitor) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
-  if (!GetMonitorInfoW(monitor, &info)) return RECT{0, 0, kWindowWidth, kWindowHeight};
-  return info.rcWork;
+  if (!GetMonitorInfoW(monitor, &info))
+    info.rcMonitor = info.rcWork = RECT{0, 0, kWindowWidth, kWindowHeight};
+  return info;
 }
 
+RECT WorkArea(HMONITOR monitor) { return MonitorOf(monitor).rcWork; }
+
 bool IsMaximised() { return g_window != nullptr && IsZoomed(g_window) != FALSE; }
+
+// An exact size asked for at start (VNR_LAUNCHER_SIZE), which the minimum never exceeds.
+WindowSize g_exactSize;
+
+WindowSize MinimumSize(HWND window) {
+  const RECT work = WorkArea(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST));
+  return MinimumWindowSize(State.ui_scale, {work.right - work.left, work.bottom - work.top},
+                           g_exactSize);
+}
+
+// The minimum, and the maximised window exactly on the work area of its monitor (in the
+// monitor's own coordinates, as the system takes them). Without the latter the system's default
+// puts a window with a caption style its frame and caption above the screen's edge: the window
+// then is larger than its client area, and Wine hands it to the window manager to decorate.
+void FillMinMaxInfo(HWND window, MINMAXINFO& info) {
+  const WindowSize minimum = MinimumSize(window);
+  info.ptMinTrackSize = POINT{minimum.width, minimum.height};
+  const MONITORINFO monitor = MonitorOf(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST));
+  info.ptMaxPosition = POINT{monitor.rcWork.left - monitor.rcMonitor.left,
+                             monitor.rcWork.top - monitor.rcMonitor.top};
+  info.ptMaxSize = POINT{monitor.rcWork.right - monitor.rcWork.left,
+                         monitor.rcWork.bottom - monitor.rcWork.top};
+}
+
+// The system keeps a resizable window to its minimum tracking size (the default handling of
+// WM_WINDOWPOSCHANGING), but under Wine the window manager resizes the X window itself, and when
+// Windows' window is then held to the minimum, the X window stays as small as the manager made it,
+// content cut off. A size asked below the minimum is therefore set once more when the change is
+// done, from outside it, which Wine passes on to the X window.
+constexpr UINT kHoldMinimumMessage = WM_APP + 1;
+
+void NoteAskedSize(HWND window, const WINDOWPOS& position) {
+  if ((position.flags & SWP_NOSIZE) != 0 || IsZoomed(window) || IsIconic(window)) return;
+  const WindowSize minimum = MinimumSize(window);
+  if (position.cx < minimum.width || position.cy < minimum.height)
+    PostMessageW(window, kHoldMinimumMessage, 0, 0);
+}
+
+void HoldMinimum(HWND window) {
+  RECT rect{};
+  if (IsZoomed(window) || IsIconic(window) || !GetWindowRect(window, &rect)) return;
+  const WindowSize minimum = MinimumSize(window);
+  SetWindowPos(window, nullptr, 0, 0, std::max<int>(rect.right - rect.left, minimum.width),
+               std::max<int>(rect.bottom - rect.top, minimum.height),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
 
 // Borders resize; the header bar, where no widget is under the pointer, is the caption: it drags,
 // and a double-click on it maximises and restores, as the system does for any caption.
@@ -110,12 +159,15 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CLOSE:
       State.quit_requested = true;
       return 0;
-    case WM_GETMINMAXINFO: {
-      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-      info->ptMinTrackSize.x = static_cast<LONG>(kMinimumWidth * State.ui_scale);
-      info->ptMinTrackSize.y = static_cast<LONG>(kMinimumHeight * State.ui_scale);
+    case WM_GETMINMAXINFO:
+      FillMinMaxInfo(window, *reinterpret_cast<MINMAXINFO*>(lParam));
       return 0;
-    }
+    case WM_WINDOWPOSCHANGING:
+      NoteAskedSize(window, *reinterpret_cast<const WINDOWPOS*>(lParam));
+      break;  // the default handling holds the size to the minimum
+    case kHoldMinimumMessage:
+      HoldMinimum(window);
+      return 0;
     case WM_NCCALCSIZE:
       if (wParam == FALSE) break;
       // The whole window is client area; maximised, it covers the work area and not the taskbar.
@@ -289,6 +341,7 @@ int Main(const std::wstring& updateDir, bool play) {
   State.emblem_texture = CreateEmblemTexture(34 * State.ui_scale);
   if (options.width > 0) {
     // An exact size for screenshots and tests, even below the usual minimum.
+    g_exactSize = {options.width, options.height};
     SetWindowPos(g_window, nullptr, 0, 0, options.width, options.height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
