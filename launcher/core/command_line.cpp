@@ -31,6 +31,7 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& argv) {
   CommandLine line;
   const std::pair<std::wstring_view, bool*> flags[] = {
       {L"--install", &line.install},     {L"--update", &line.update},
+      {L"--repair", &line.repair},
       {L"--verify", &line.verify},       {L"--prepare", &line.prepare},
       {L"--play", &line.play},           {L"--check-update", &line.checkUpdate},
   };
@@ -69,6 +70,7 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& argv) {
 Mode SelectMode(const CommandLine& line, size_t argc) {
   if (line.prepare) return Mode::Prepare;
   if (line.install) return Mode::Install;
+  if (line.repair) return Mode::Repair;
   if (line.verify) return Mode::Verify;
   if (line.checkUpdate) return Mode::CheckUpdate;
   if (line.update) return Mode::Update;

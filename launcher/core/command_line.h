@@ -10,6 +10,7 @@ namespace core {
 
 struct CommandLine {
   bool install = false;
+  bool repair = false;
   bool update = false;
   bool verify = false;
   bool prepare = false;
@@ -22,7 +23,7 @@ struct CommandLine {
   bool dataFolderMode = false;
 };
 
-enum class Mode { Prepare, Install, Verify, CheckUpdate, Update, Play, Launcher, StartUp };
+enum class Mode { Prepare, Install, Repair, Verify, CheckUpdate, Update, Play, Launcher, StartUp };
 
 // argv[0] is the program path and is skipped. Unknown arguments are ignored.
 CommandLine ParseCommandLine(const std::vector<std::wstring>& argv);

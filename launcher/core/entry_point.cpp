@@ -83,6 +83,16 @@ int RunInstall(const CommandLine& line) {
   return ExitFor(Install(args));
 }
 
+int RunRepair(const CommandLine& line) {
+  EventSink = ConsoleSink;
+  CancelOnInterrupt();
+  const InstallArgs& args = line.args;
+  if (args.disc1.empty() || args.disc2.empty() || args.titleUpdate.empty() ||
+      args.installDir.empty())
+    return Usage("--repair needs --disc1, --disc2, --tu and --dir\n");
+  return ExitFor(Repair(args));
+}
+
 int RunVerify(const CommandLine& line) {
   EventSink = ConsoleSink;
   return ExitFor(VerifyInstall(GivenOrFoundDir(line)));
@@ -153,6 +163,7 @@ int RunEntryPoint(const std::vector<std::wstring>& argv) {
   switch (SelectMode(line, argv.size())) {
     case Mode::Prepare: return RunPrepare(line);
     case Mode::Install: return RunInstall(line);
+    case Mode::Repair: return RunRepair(line);
     case Mode::Verify: return RunVerify(line);
     case Mode::CheckUpdate: return RunCheckUpdate();
     case Mode::Update: return RunUpdate(line);

@@ -6,6 +6,9 @@
 #include "ops/install.h"
 
 #include <array>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,12 +78,26 @@ struct PlanItem {
   const Entry* entry;
 };
 
+// What a repair writes again: the damaged files of the install's list, below the install folder.
+struct RepairPlan {
+  std::vector<ManifestEntry> listed;
+  std::set<std::wstring> damaged;
+};
+
+// The files of the install that the launcher writes itself rather than takes from the discs:
+// their entries in the list follow the launcher that writes them.
+bool IsProgramFile(const std::wstring& relative) {
+  return relative == L"vantrel.exe" || relative == L"launcher.exe" || relative == L"version.txt";
+}
+
 class InstallRun {
  public:
-  InstallRun(const InstallArgs& args, FolderWriter* heldWriter)
+  InstallRun(const InstallArgs& args, FolderWriter* heldWriter,
+             const RepairPlan* repair = nullptr)
       : args_(args),
         gameDir_(args.installDir + NativePath(L"/game")),
-        writer_(heldWriter) {}
+        writer_(heldWriter),
+        repair_(repair) {}
   ~InstallRun() { titleUpdate_.Close(); }
 
   bool Run();
@@ -103,6 +120,16 @@ class InstallRun {
   bool WriteFileList();
   bool Succeed();
 
+  // Whether the run writes the file at relative (below the install folder): every file for an
+  // install, the damaged ones for a repair.
+  bool Wanted(const std::wstring& relative) const {
+    return repair_ == nullptr || repair_->damaged.count(relative) != 0;
+  }
+  bool WantedBelow(const std::wstring& relativeFolder) const;
+  bool ImageWanted() const;
+  // A repair's files, each as the install's list has it; false (the run has failed) naming the
+  // source that gave other bytes.
+  bool CheckRepairedFiles(const std::vector<ManifestEntry>& written);
   bool InstallFail(const std::string& message);
   // Undoes the run; false, with the originals that wait in the journal folder, when the folder is
   // not as before.
@@ -115,6 +142,10 @@ class InstallRun {
   const InstallArgs& args_;
   const std::wstring gameDir_;
   RunWriter writer_;
+  const RepairPlan* const repair_;
+  // Where each file a repair writes comes from, for the message when its bytes are not the
+  // list's.
+  std::map<std::wstring, std::string> sourceOf_;
   RunFolder runFolder_;
   // The copied files are hashed for the install's file list while the next ones are copied.
   BackgroundHasher hasher_;
@@ -143,9 +174,10 @@ bool InstallRun::Run() {
   if (!CheckInstallRecord() || !TakeInstallFolder()) return false;
   if (!OpenDiscs() || !CheckDiscs()) return false;
   PlanCopy();
-  if (!CheckFreeSpace()) return false;
+  // A repair writes a few files again: its need of space is that of the files it replaces.
+  if (repair_ == nullptr && !CheckFreeSpace()) return false;
   journal_.EnsureFolder(gameDir_);
-  if (!OpenTitleUpdate() || !UnpackTitleUpdate() || !BuildImage()) return false;
+  if (ImageWanted() && (!OpenTitleUpdate() || !UnpackTitleUpdate() || !BuildImage())) return false;
   if (!CopyGameFiles() || !WriteMergedLayout() || !UnpackHdPack()) return false;
   titleUpdateJournal_.Undo();
   runFolder_.Remove();
@@ -168,7 +200,8 @@ bool InstallRun::TakeInstallFolder() {
   std::string error;
   if (!writer_.Take(args_.installDir, "install into", error))
     return InstallFail(error);
-  if (!journal_.Start(args_.installDir, "install", writer_.madeFolder(), error))
+  if (!journal_.Start(args_.installDir, repair_ != nullptr ? "repair" : "install",
+                      writer_.madeFolder(), error))
     return InstallFail("Cannot install into " + PathForDisplay(args_.installDir) + ": " + error +
                        ".");
   ParkIfAsked("journal-started");
@@ -276,6 +309,8 @@ bool InstallRun::BuildImage() {
     // asked to stop, and no image was found wanting.
     return InstallFail(CancelRequested ? "Installation cancelled." : error);
   }
+  for (const wchar_t* name : {L"game/default.img", L"game/default.xexhdr", L"game/default.xex"})
+    sourceOf_[NativePath(name)] = "The discs and the title update";
   EmitProgress(kImageBuiltPct);
   ParkIfAsked("image-built");
   return true;
@@ -301,6 +336,12 @@ bool InstallRun::CopyGameFiles() {
       doneBytes_ += entry.size;
       continue;
     }
+    const std::wstring relative = NativePath(L"game/") + entry.path;
+    if (!Wanted(relative)) {
+      doneBytes_ += entry.size;
+      continue;
+    }
+    sourceOf_[relative] = PathForDisplay(item.disc->root);
     const std::wstring dest = gameDir_ + platform::kSep + entry.path;
     std::wstring folder = platform::ParentPath(dest);
     if (folder != folderReady) {
@@ -324,6 +365,8 @@ bool InstallRun::CopyGameFiles() {
 }
 
 bool InstallRun::WriteMergedLayout() {
+  if (!Wanted(NativePath(L"game/_dvd.layout"))) return true;
+  sourceOf_[NativePath(L"game/_dvd.layout")] = "The two discs' file tables";
   std::string layout1, layout2, merged;
   if (!discA_->ReadAll(*layoutA_, layout1) || !discB_->ReadAll(*layoutB_, layout2) ||
       !MergeLayouts(layout1, layout2, merged)) {
@@ -357,6 +400,13 @@ bool InstallRun::UnpackHdPack() {
 
 bool InstallRun::UnpackHdPackage(const Entry& entry) {
   const std::wstring name = entry.path.substr(HdPackFolder.size());
+  const std::wstring relativeDir =
+      NativePath(L"game/content_packages/00000002") + platform::kSep + name;
+  const bool headerWanted = Wanted(relativeDir + L".header");
+  if (!headerWanted && !WantedBelow(relativeDir)) {
+    doneBytes_ += entry.size;
+    return true;
+  }
   // The package is unpacked straight from where it lies on disc 2. Reading it through first keeps
   // the progress, the cancel points and the report of an unreadable disc of a copy to a
   // temporary file, without writing the whole pack into the install a second time.
@@ -374,12 +424,24 @@ bool InstallRun::UnpackHdPackage(const Entry& entry) {
     journal_.EnsureFolder(pkgDir);
     const std::wstring header = pkgDir + L".header";
     std::string reason;
-    ok = journal_.BeforeWrite(header, reason);
-    if (!ok) error = "cannot replace " + PathForDisplay(header) + ": " + reason;
-    ok = ok && WriteContentHeader(package.contentType, package.displayName, pkgDir, WideToUtf8(name));
-    if (!ok && error.empty()) error = "cannot write " + PathForDisplay(header);
+    if (headerWanted) {
+      ok = journal_.BeforeWrite(header, reason);
+      if (!ok) error = "cannot replace " + PathForDisplay(header) + ": " + reason;
+      ok = ok &&
+           WriteContentHeader(package.contentType, package.displayName, pkgDir, WideToUtf8(name));
+      if (!ok && error.empty()) error = "cannot write " + PathForDisplay(header);
+    }
+    const auto wanted = [this](const std::wstring& file) {
+      const std::wstring relative = file.substr(args_.installDir.size() + 1);
+      if (!Wanted(relative)) return false;
+      sourceOf_[relative] = PathForDisplay(discB_->root) + "'s HD Texture Pack";
+      return true;
+    };
     ok = ok && ExtractPackage(package, pkgDir, journal_, error,
-                              [this](const std::wstring& file) { hasher_.Add(file); });
+                              [this](const std::wstring& file) { hasher_.Add(file); },
+                              repair_ != nullptr ? std::function<bool(const std::wstring&)>(wanted)
+                                                 : nullptr);
+    if (headerWanted) sourceOf_[relativeDir + L".header"] = PathForDisplay(discB_->root);
   }
   package.Close();
   if (!ok) return InstallFail("Unpacking the HD Texture Pack failed: " + error);
@@ -391,15 +453,17 @@ bool InstallRun::UnpackHdPackage(const Entry& entry) {
 bool InstallRun::InstallProgram() {
   EmitStatus("Installing the program", "info");
   const std::wstring game = args_.installDir + NativePath(kGameExecutable);
-  if (!Record(game)) return false;
-  if (!WritePayload(platform::kResourceGamePayload, game)) return InstallFail("Cannot write vantrel.exe.");
+  if (Wanted(L"vantrel.exe")) {
+    if (!Record(game)) return false;
+    if (!WritePayload(platform::kResourceGamePayload, game))
+      return InstallFail("Cannot write vantrel.exe.");
+  }
   ParkIfAsked("program-written");
   // From here on nothing fails the install: the game is complete and can run without these.
-  if (!DataFolderMode) {
-    CopySelfInto(args_.installDir, journal_);
+  if (!DataFolderMode && Wanted(L"launcher.exe")) CopySelfInto(args_.installDir, journal_);
+  if (!DataFolderMode && repair_ == nullptr)
     CreateInstallShortcuts(args_.installDir, args_.desktopShortcut, args_.startMenuShortcut);
-  }
-  WriteVersionFile(args_.installDir, journal_);
+  if (Wanted(L"version.txt")) WriteVersionFile(args_.installDir, journal_);
   return WriteFileList();
 }
 
@@ -411,7 +475,10 @@ bool InstallRun::WriteFileList() {
     return InstallFail(
         "The installed files could not be read back to list them: check the install folder's "
         "disk.");
-  if (WriteManifest(args_.installDir, {}, entries, journal_)) return true;
+  if (repair_ != nullptr && !CheckRepairedFiles(entries)) return false;
+  if (WriteManifest(args_.installDir, repair_ != nullptr ? repair_->listed : std::vector<ManifestEntry>(),
+                    entries, journal_))
+    return true;
   return InstallFail("Cannot write " +
                      PathForDisplay(platform::JoinPath(args_.installDir, kManifestName)) + ".");
 }
@@ -425,6 +492,12 @@ bool InstallRun::Succeed() {
   // The folder goes before the run's end is announced: whoever acts on that end may take it at once.
   writer_.LetGo();
   EmitProgress(100.0);
+  if (repair_ != nullptr) {
+    EmitStatus("Repaired", "success");
+    return EmitDone("install", true,
+                    "Repaired " + std::to_string(repair_->damaged.size()) + " files in " +
+                        PathForDisplay(args_.installDir) + ".");
+  }
   EmitStatus("Installed", "success");
   return EmitDone("install", true, "Installed to " + PathForDisplay(args_.installDir) + ".");
 }
@@ -433,6 +506,35 @@ bool InstallRun::Record(const std::wstring& file) {
   std::string reason;
   return journal_.BeforeWrite(file, reason) ||
          InstallFail("Cannot replace " + PathForDisplay(file) + ": " + reason + ".");
+}
+
+bool InstallRun::WantedBelow(const std::wstring& relativeFolder) const {
+  if (repair_ == nullptr) return true;
+  const std::wstring prefix = relativeFolder + platform::kSep;
+  const auto it = repair_->damaged.lower_bound(prefix);
+  return it != repair_->damaged.end() && it->compare(0, prefix.size(), prefix) == 0;
+}
+
+bool InstallRun::ImageWanted() const {
+  return Wanted(NativePath(L"game/default.img")) || Wanted(NativePath(L"game/default.xexhdr")) ||
+         Wanted(NativePath(L"game/default.xex"));
+}
+
+// Each file a repair wrote from the discs must be the one the install's list names: discs of
+// another edition, or a damaged disc, must not put other bytes in its place.
+bool InstallRun::CheckRepairedFiles(const std::vector<ManifestEntry>& written) {
+  std::map<std::wstring, const ManifestEntry*> listed;
+  for (const ManifestEntry& entry : repair_->listed) listed[entry.relative] = &entry;
+  for (const ManifestEntry& entry : written) {
+    if (IsProgramFile(entry.relative)) continue;
+    const auto found = listed.find(entry.relative);
+    if (found == listed.end() || *found->second == entry) continue;
+    const auto source = sourceOf_.find(entry.relative);
+    return InstallFail((source != sourceOf_.end() ? source->second : std::string("The discs")) +
+                       " does not hold the right bytes of " + PathForDisplay(entry.relative) +
+                       ": it is not the one this install was made from.");
+  }
+  return true;
 }
 
 bool InstallRun::UndoRun(std::vector<std::string>& stranded) {
@@ -448,7 +550,8 @@ bool InstallRun::InstallFail(const std::string& message) {
   const bool cancelled = CancelRequested.load();
   std::vector<std::string> stranded;
   const bool restored = UndoRun(stranded);
-  const std::string status = cancelled ? "Install cancelled" : "Install failed";
+  const std::string what = repair_ != nullptr ? "Repair" : "Install";
+  const std::string status = what + (cancelled ? " cancelled" : " failed");
   EmitStatus(restored ? status : status + ": the folder is not as before", "warn");
   if (!cancelled) EmitLog(message, "warn");
   if (!restored) ReportStranded(args_.installDir, stranded);
@@ -465,6 +568,37 @@ bool InstallRun::InstallFail(const std::string& message) {
 bool Install(const InstallArgs& args, FolderWriter* heldWriter) {
   ResetProgress();
   return InstallRun(args, heldWriter).Run();
+}
+
+bool Repair(const InstallArgs& args) {
+  ResetProgress();
+  EmitStatus("Checking the install", "info");
+  FolderWriter writer;
+  std::string error;
+  if (!writer.Acquire(args.installDir, "repair", error)) {
+    EmitStatus("Repair failed", "warn");
+    EmitLog(error, "warn");
+    return EmitDone("install", false, error);
+  }
+  RepairPlan plan;
+  if (ReadManifest(args.installDir, plan.listed) != ManifestRead::Read) {
+    EmitLog("The install has no usable list of its files: it is installed again whole.", "warn");
+    return Install(args, &writer);
+  }
+  std::vector<Damage> damage;
+  if (!FindDamage(args.installDir, plan.listed, "", nullptr, damage)) {
+    EmitStatus("Repair cancelled", "warn");
+    return EmitDone("install", false, "Installation cancelled.");
+  }
+  ReportDamage(damage, plan.listed.size());
+  if (damage.empty()) {
+    writer.Release();
+    EmitProgress(100.0);
+    EmitStatus("Install verified", "success");
+    return EmitDone("install", true, "Nothing to repair: every file of the install is whole.");
+  }
+  for (const Damage& file : damage) plan.damaged.insert(file.relative);
+  return InstallRun(args, &writer, &plan).Run();
 }
 
 }  // namespace core

@@ -12,4 +12,10 @@ class FolderWriter;
 // throughout: heldWriter, when the caller already holds it on args.installDir, else its own.
 bool Install(const InstallArgs& args, FolderWriter* heldWriter = nullptr);
 
+// Repairs the install in args.installDir from the discs: checks every file of the install's list,
+// and writes again only those that are damaged or missing, each checked against the list (the
+// game image rebuilt only when one of its files is damaged). An install without a usable list is
+// installed again whole. Reports as Install does, and ends with one "done" event (op "install").
+bool Repair(const InstallArgs& args);
+
 }  // namespace core

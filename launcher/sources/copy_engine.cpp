@@ -131,7 +131,8 @@ bool Disc::ReadAll(const Entry& entry, std::string& bytes) const {
 
 bool ExtractPackage(const StfsPackage& package, const std::wstring& folder, WriteJournal& journal,
                     std::string& error,
-                    const std::function<void(const std::wstring&)>& written) {
+                    const std::function<void(const std::wstring&)>& written,
+                    const std::function<bool(const std::wstring&)>& wanted) {
   uint8_t* chunk = ChunkBuffer();
   std::vector<StfsExtent> extents;
   for (const StfsFile& file : package.files) {
@@ -143,9 +144,10 @@ bool ExtractPackage(const StfsPackage& package, const std::wstring& folder, Writ
     const std::wstring target =
         folder + platform::kSep + platform::Utf8ToWideReplacing(file.path);
     if (file.isDirectory) {
-      journal.EnsureFolder(target);
+      if (!wanted) journal.EnsureFolder(target);
       continue;
     }
+    if (wanted && !wanted(target)) continue;
     // The whole chain is followed before the target is touched: a broken one leaves nothing.
     if (!package.FileExtents(file, extents, error)) return false;
     journal.EnsureFolder(platform::ParentPath(target));

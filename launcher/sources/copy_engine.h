@@ -29,9 +29,11 @@ void EnsureDirectory(const std::wstring& path, std::vector<std::wstring>* create
 // there, so that the caller can undo the whole unpacking. On failure returns false with
 // "cancelled", the reader's own text, "cannot replace <path>" or "cannot write <path>"; what was
 // written so far stays until the caller undoes it.
-// written, when given, hears each file once it is complete.
+// written, when given, hears each file once it is complete; wanted, when given, picks the files
+// to write (by their target path), the others being skipped.
 bool ExtractPackage(const StfsPackage& package, const std::wstring& folder, WriteJournal& journal,
                     std::string& error,
-                    const std::function<void(const std::wstring&)>& written = nullptr);
+                    const std::function<void(const std::wstring&)>& written = nullptr,
+                    const std::function<bool(const std::wstring&)>& wanted = nullptr);
 
 }  // namespace core
