@@ -310,7 +310,7 @@ bool InstallRun::BuildImage() {
     return InstallFail(CancelRequested ? "Installation cancelled." : error);
   }
   for (const wchar_t* name : {L"game/default.img", L"game/default.xexhdr", L"game/default.xex"})
-    sourceOf_[NativePath(name)] = "The discs and the title update";
+    sourceOf_[NativePath(name)] = "the discs and the title update";
   EmitProgress(kImageBuiltPct);
   ParkIfAsked("image-built");
   return true;
@@ -341,7 +341,7 @@ bool InstallRun::CopyGameFiles() {
       doneBytes_ += entry.size;
       continue;
     }
-    sourceOf_[relative] = PathForDisplay(item.disc->root);
+    sourceOf_[relative] = "the disc " + PathForDisplay(item.disc->root);
     const std::wstring dest = gameDir_ + platform::kSep + entry.path;
     std::wstring folder = platform::ParentPath(dest);
     if (folder != folderReady) {
@@ -366,7 +366,7 @@ bool InstallRun::CopyGameFiles() {
 
 bool InstallRun::WriteMergedLayout() {
   if (!Wanted(NativePath(L"game/_dvd.layout"))) return true;
-  sourceOf_[NativePath(L"game/_dvd.layout")] = "The two discs' file tables";
+  sourceOf_[NativePath(L"game/_dvd.layout")] = "the discs' file tables";
   std::string layout1, layout2, merged;
   if (!discA_->ReadAll(*layoutA_, layout1) || !discB_->ReadAll(*layoutB_, layout2) ||
       !MergeLayouts(layout1, layout2, merged)) {
@@ -434,14 +434,14 @@ bool InstallRun::UnpackHdPackage(const Entry& entry) {
     const auto wanted = [this](const std::wstring& file) {
       const std::wstring relative = file.substr(args_.installDir.size() + 1);
       if (!Wanted(relative)) return false;
-      sourceOf_[relative] = PathForDisplay(discB_->root) + "'s HD Texture Pack";
+      sourceOf_[relative] = "the HD Texture Pack of the disc " + PathForDisplay(discB_->root);
       return true;
     };
     ok = ok && ExtractPackage(package, pkgDir, journal_, error,
                               [this](const std::wstring& file) { hasher_.Add(file); },
                               repair_ != nullptr ? std::function<bool(const std::wstring&)>(wanted)
                                                  : nullptr);
-    if (headerWanted) sourceOf_[relativeDir + L".header"] = PathForDisplay(discB_->root);
+    if (headerWanted) sourceOf_[relativeDir + L".header"] = "the disc " + PathForDisplay(discB_->root);
   }
   package.Close();
   if (!ok) return InstallFail("Unpacking the HD Texture Pack failed: " + error);
@@ -494,8 +494,9 @@ bool InstallRun::Succeed() {
   EmitProgress(100.0);
   if (repair_ != nullptr) {
     EmitStatus("Repaired", "success");
+    const size_t count = repair_->damaged.size();
     return EmitDone("install", true,
-                    "Repaired " + std::to_string(repair_->damaged.size()) + " files in " +
+                    "Repaired " + std::to_string(count) + (count == 1 ? " file in " : " files in ") +
                         PathForDisplay(args_.installDir) + ".");
   }
   EmitStatus("Installed", "success");
@@ -530,9 +531,9 @@ bool InstallRun::CheckRepairedFiles(const std::vector<ManifestEntry>& written) {
     const auto found = listed.find(entry.relative);
     if (found == listed.end() || *found->second == entry) continue;
     const auto source = sourceOf_.find(entry.relative);
-    return InstallFail((source != sourceOf_.end() ? source->second : std::string("The discs")) +
-                       " does not hold the right bytes of " + PathForDisplay(entry.relative) +
-                       ": it is not the one this install was made from.");
+    return InstallFail("Repairing " + PathForDisplay(entry.relative) + " failed: " +
+                       (source != sourceOf_.end() ? source->second : std::string("the discs")) +
+                       " gave other bytes than this install was made from.");
   }
   return true;
 }
