@@ -248,6 +248,29 @@ TEST_F(HardStopTest, AnUpdateKilledAtAnyStepLeavesTheEarlierProgramOrTheNewOne) 
   }
 }
 
+TEST_F(HardStopTest, ARepairKilledHalfWayLeavesTheInstallAsItWas) {
+  PlaceEarlierInstall();
+  fs::remove(dir_ / "game/data/one/level3.pak");
+  const auto damaged = test::TreeWithDigests(dir_);
+  const auto& discs = *earlierData_;
+  for (const char* step : {"moved-aside#1", "copied#1"}) {
+    SCOPED_TRACE(step);
+    {
+      ParkedRun run(root_.path(),
+                    {"--repair", "--disc1", discs.disc1.string(), "--disc2", discs.disc2.string(),
+                     "--tu", discs.titleUpdate.string(), "--data", dir_.string()},
+                    step);
+      ASSERT_TRUE(run.Parked());
+      run.Kill();
+    }
+    const auto verify = Run(root_.path(), {"--verify", "--dir", dir_.string()});
+    EXPECT_THAT(test::Lines(verify.out), Contains("An interrupted repair was rolled back."));
+    EXPECT_THAT(test::Lines(verify.out), Contains("Damaged: game/data/one/level3.pak (missing)"));
+    EXPECT_EQ(test::TreeWithDigests(dir_), damaged);
+    ExpectNoPrivateFileLeft();
+  }
+}
+
 TEST_F(HardStopTest, AFreshInstallKilledHalfWayLeavesNoFolder) {
   {
     ParkedRun run(root_.path(), InstallArgs(*newerData_, dir_), "copied#10");
