@@ -86,8 +86,8 @@ bool AllFieldsFilled() {
          State.install_dir_text[0] != '\0';
 }
 
-void BeginInstall() {
-  AddConsoleLine(std::string("Install to ") + State.install_dir_text, ColCyan);
+void BeginInstall(bool repair) {
+  AddConsoleLine(std::string(repair ? "Repair " : "Install to ") + State.install_dir_text, ColCyan);
   core::InstallArgs args;
   args.disc1 = platform::Utf8ToWide(g_form.disc1);
   args.disc2 = platform::Utf8ToWide(g_form.disc2);
@@ -96,7 +96,9 @@ void BeginInstall() {
   args.desktopShortcut = g_form.desktopShortcut;
   args.startMenuShortcut = g_form.startMenuShortcut;
   // The job owns its copy: editing the fields meanwhile changes nothing in the running install.
-  if (StartJob("install", [args] { core::Install(args); })) State.install_job_dir = args.installDir;
+  const bool started = repair ? StartJob("install", [args] { core::Repair(args); })
+                              : StartJob("install", [args] { core::Install(args); });
+  if (started) State.install_job_dir = args.installDir;
 }
 
 void DrawActionRow() {
@@ -104,24 +106,27 @@ void DrawActionRow() {
   ImGui::SameLine();
   ImGui::Checkbox("Start menu shortcut", &g_form.startMenuShortcut);
   ImGui::SameLine(0.0f, Px(kActionGap));
-  const InstallAction action = ChooseInstallAction(
-      State.job_busy.load(), State.job_name, !State.install_dir.empty(), AllFieldsFilled());
+  const InstallAction action =
+      ChooseInstallAction(State.job_busy.load(), State.job_name, !State.install_dir.empty(),
+                          AllFieldsFilled(), State.install_damaged && State.install_repairable);
   if (action.abort) {
     if (ThemedButton(action.label, 0, action.enabled)) {
       RequestInstallCancel();
       AddConsoleLine("Cancelling: the files written so far are removed.", ColAmber);
     }
   } else if (ThemedButton(action.label, ColGreen, action.enabled)) {
-    BeginInstall();
+    BeginInstall(action.repair);
   }
 }
 
 }  // namespace
 
 InstallAction ChooseInstallAction(bool jobBusy, std::string_view jobName, bool installed,
-                                  bool fieldsFilled) {
+                                  bool fieldsFilled, bool repairable) {
   if (jobBusy && jobName == "install") return {"ABORT INSTALL", true, true};
-  return {installed ? "INSTALL AGAIN" : "BEGIN INSTALL", false, !jobBusy && fieldsFilled};
+  const bool enabled = !jobBusy && fieldsFilled;
+  if (installed && repairable) return {"REPAIR", false, enabled, true};
+  return {installed ? "INSTALL AGAIN" : "BEGIN INSTALL", false, enabled};
 }
 
 void DrawInstallPanel() {

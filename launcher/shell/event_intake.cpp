@@ -1,9 +1,11 @@
 // DrainEvents: the main thread's side of the operation events that jobs and workers queue.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/events.h"
 #include "core/locations.h"
+#include "ops/install_manifest.h"
 #include "platform/text.h"
 #include "screens/path_field.h"
 #include "shell/launcher_state.h"
@@ -40,6 +42,9 @@ void TakeDone(const std::string& line) {
     SoundChime();
   } else if (op == "verify") {
     State.install_damaged = !ok;
+    std::vector<core::ManifestEntry> listed;
+    State.install_repairable =
+        !ok && core::ReadManifest(State.install_dir, listed) == core::ManifestRead::Read;
     if (ok) {
       SoundChime();
     } else {

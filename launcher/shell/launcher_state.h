@@ -57,6 +57,8 @@ struct LauncherState {
   // The last verify found the install damaged: slot 02 leads back to the install panel to
   // repair it until an install or a verify succeeds.
   bool install_damaged = false;
+  // The damaged install lists its files, so that a repair can write only the damaged ones again.
+  bool install_repairable = false;
   Screen current_screen = Screen::Home;
   bool update_mode = false;   // started by a setup to update an install
 

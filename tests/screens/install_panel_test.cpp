@@ -77,6 +77,8 @@ TEST(InstallAction, AbortsARunningInstallAndStartsOnlyWhenReady) {
     std::string label;
     bool abort;
     bool enabled;
+    bool repairable = false;  // a verify found damage and the install lists its files
+    bool repair = false;
   };
   const Case cases[] = {
       {"ready, not installed", false, "", false, true, "BEGIN INSTALL", false, true},
@@ -87,12 +89,20 @@ TEST(InstallAction, AbortsARunningInstallAndStartsOnlyWhenReady) {
       {"install running", true, "install", false, true, "ABORT INSTALL", true, true},
       {"install running, fields emptied", true, "install", true, false, "ABORT INSTALL", true, true},
       {"last job was an install", false, "install", true, true, "INSTALL AGAIN", false, true},
+      {"damaged and listed", false, "verify", true, true, "REPAIR", false, true, true, true},
+      {"damaged and listed, a field empty", false, "verify", true, false, "REPAIR", false, false,
+       true, true},
+      {"repair running", true, "install", true, true, "ABORT INSTALL", true, true, true, false},
+      {"listed but not installed", false, "", false, true, "BEGIN INSTALL", false, true, true,
+       false},
   };
   for (const Case& c : cases) {
-    const InstallAction action = ChooseInstallAction(c.jobBusy, c.jobName, c.installed, c.filled);
+    const InstallAction action =
+        ChooseInstallAction(c.jobBusy, c.jobName, c.installed, c.filled, c.repairable);
     EXPECT_EQ(action.label, c.label) << c.name;
     EXPECT_EQ(action.abort, c.abort) << c.name;
     EXPECT_EQ(action.enabled, c.enabled) << c.name;
+    EXPECT_EQ(action.repair, c.repair) << c.name;
   }
 }
 
