@@ -1,6 +1,7 @@
 #include "ops/install_manifest.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -136,15 +137,43 @@ uint64_t BytesToCheck(const std::vector<ManifestEntry>& entries, bool imageKnown
 bool FindDamage(const std::wstring& installDir, const std::vector<ManifestEntry>& entries,
                 const std::string& knownImageDigest, const std::function<void(size_t)>& onBlock,
                 std::vector<Damage>& damage) {
-  for (const ManifestEntry& entry : entries) {
-    std::string what;
-    if (!knownImageDigest.empty() && entry.relative == ImagePath())
-      what = knownImageDigest == entry.digest ? "" : "wrong content";
-    else
-      what = DamageOf(platform::JoinPath(installDir, entry.relative), entry, onBlock);
-    if (CancelRequested) return false;
-    if (!what.empty()) damage.push_back({entry.relative, what});
+  // The files are read on a few threads at once; this thread hears their progress and passes it
+  // on, as the events of an operation come from its own thread.
+  std::vector<std::string> what(entries.size());
+  std::atomic<size_t> next{0};
+  std::atomic<uint64_t> readBytes{0};
+  std::atomic<unsigned> running{0};
+  const auto work = [&] {
+    for (size_t i; (i = next++) < entries.size() && !CancelRequested;) {
+      const ManifestEntry& entry = entries[i];
+      if (!knownImageDigest.empty() && entry.relative == ImagePath())
+        what[i] = knownImageDigest == entry.digest ? "" : "wrong content";
+      else
+        what[i] = DamageOf(platform::JoinPath(installDir, entry.relative), entry,
+                           [&](size_t bytes) { readBytes += bytes; });
+    }
+    --running;
+  };
+  const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1,
+                                                kMaxHashThreads);
+  std::vector<std::thread> readers;
+  running = threads;
+  for (unsigned t = 0; t < threads; ++t) readers.emplace_back(work);
+  uint64_t told = 0;
+  const auto tell = [&] {
+    const uint64_t now = readBytes.load();
+    if (onBlock && now > told) onBlock(static_cast<size_t>(now - told));
+    told = now;
+  };
+  while (running.load() > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    tell();
   }
+  for (std::thread& reader : readers) reader.join();
+  tell();
+  if (CancelRequested) return false;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (!what[i].empty()) damage.push_back({entries[i].relative, what[i]});
   return true;
 }
 
