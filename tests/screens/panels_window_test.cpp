@@ -3,6 +3,7 @@
 // local forge shown with its notes and handed over to its setup. Needs an X display for the
 // screenshots (the test command provides Xvfb) and Xvfb with xdotool for the driven windows.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -347,6 +348,114 @@ TEST_F(PanelWindowDrivenTest, DownloadHandsTheInstallOverToTheNewSetupAndCloses)
                              "VantrelRecomp-Setup-0.2.0-linux-x86_64")
                                 .string();
   EXPECT_EQ(test::ReadText(record), setup + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The deck at the default size and scale 1: six slots 52 high and 59 apart from y = 166, between
+// x = 30 and 346.
+constexpr int kSlotHeight = 52;
+constexpr int kSlotX = 188;
+int SlotTop(int slot) { return 166 + 59 * slot; }
+int SlotY(int slot) { return SlotTop(slot) + kSlotHeight / 2; }
+
+TEST_F(PanelWindowDrivenTest, AFailedVerifyLeadsToARepairOfTheDamagedFileAlone) {
+  const fs::path discs = root_.path() / "d";
+  const auto made = test::RunProgram({test::ToolPath("vnr-testdata"), "demo", "--out",
+                                      discs.string(), "--size-mib", "64", "--files", "200",
+                                      "--hd-packages", "1"});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const fs::path installDir = root_.path() / "Games/VantrelRecomp";
+  const auto install = test::RunProgram(
+      {test::LauncherPath(), "--install", "--disc1", (discs / "disc1.iso").string(), "--disc2",
+       (discs / "disc2.iso").string(), "--tu", (discs / "tu00000005_00000000").string(), "--dir",
+       installDir.string(), "--no-shortcuts"},
+      Env());
+  ASSERT_EQ(install.exitCode, 0) << install.out;
+  // One game file goes missing; another one's place on the disk shows whether it was written.
+  std::vector<fs::path> games;
+  for (const auto& item : fs::recursive_directory_iterator(installDir / "game/data"))
+    if (item.is_regular_file()) games.push_back(item.path());
+  std::sort(games.begin(), games.end());
+  ASSERT_GE(games.size(), 2u);
+  const fs::path lost = games[0];
+  const std::string lostBytes = test::ReadText(lost).value_or("");
+  fs::remove(lost);
+  struct stat untouched {};
+  ASSERT_EQ(stat(games[1].c_str(), &untouched), 0);
+
+  auto env = Env();
+  test::LauncherWindow window;
+  std::string error;
+  ASSERT_TRUE(window.Start({"--window"}, env, error)) << error;
+  // Slot 02, whose label follows the install's state: CHECK FOR UPDATES for a whole install, the
+  // way to the repair after a failed verify.
+  const auto slot01 = [&] {
+    std::vector<Rgb> strip;
+    if (const auto shot = window.Grab())
+      for (int y = SlotTop(1) + 4; y < SlotTop(1) + kSlotHeight - 4; ++y)
+        for (int x = 40; x < 300; ++x) strip.push_back(shot->At(x, y));
+    return strip;
+  };
+  const auto same = [](const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](Rgb x, Rgb y) {
+             return x.r == y.r && x.g == y.g && x.b == y.b;
+           });
+  };
+  const std::vector<Rgb> before = slot01();
+  // VERIFY INTEGRITY; its failure turns slot 02 into the way to the repair.
+  window.Click(kSlotX, SlotY(4));
+  ASSERT_TRUE(test::WaitUntil([&] { return !same(slot01(), before); }, std::chrono::seconds(60)))
+      << "the verify did not end in a damaged install";
+  window.Click(kSlotX, SlotY(1));
+  std::vector<Box> browse;
+  ASSERT_TRUE(test::WaitUntil(
+      [&] {
+        const auto shot = window.Grab();
+        if (!shot) return false;
+        browse = OutlinedBoxes(*shot, IsNeutralButtonBorder, 40);
+        return browse.size() == 4;
+      },
+      std::chrono::seconds(30)))
+      << "the install panel did not open";
+  const char* typed[] = {"disc1.iso", "disc2.iso", "tu00000005_00000000"};
+  for (int row = 0; row < 3; ++row) {
+    window.Click(kPanelLeft + 100, browse[static_cast<size_t>(row)].CentreY());
+    window.Type((discs / typed[row]).string());
+  }
+  // The green action button, enabled: REPAIR once the fields are filled.
+  std::vector<Box> start;
+  const auto startEnabled = [&] {
+    const auto shot = window.Grab();
+    if (!shot) return false;
+    start = OutlinedBoxes(*shot, IsGreenBorder, 40);
+    return start.size() == 1 &&
+           shot->Count(start[0].x0, start[0].y0, start[0].x1, start[0].y0 + 1, IsBrightGreen) > 20;
+  };
+  ASSERT_TRUE(test::WaitUntil(startEnabled, std::chrono::seconds(30))) << "REPAIR is not enabled";
+  window.Click(start[0].CentreX(), start[0].CentreY());
+  // A repair that ended well takes the player back to the home screen, as an install does.
+  const auto panelGone = [&] {
+    const auto shot = window.Grab();
+    return shot && OutlinedBoxes(*shot, IsNeutralButtonBorder, 40).empty();
+  };
+  ASSERT_TRUE(test::WaitUntil([&] { return fs::exists(lost) && panelGone(); },
+                              std::chrono::seconds(120)))
+      << "the repair did not write the lost file again and end";
+  window.Click(kCloseX, kCloseY);
+  int code = -1;
+  ASSERT_TRUE(window.WaitForExit(30000, code));
+  EXPECT_EQ(code, 0);
+
+  EXPECT_EQ(test::ReadText(lost).value_or(""), lostBytes);
+  struct stat after {};
+  ASSERT_EQ(stat(games[1].c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, untouched.st_ino) << "a whole file was written again";
+  const auto verified =
+      test::RunProgram({test::LauncherPath(), "--verify", "--dir", installDir.string()}, Env());
+  EXPECT_EQ(verified.exitCode, 0) << verified.out;
 }
 
 }  // namespace
