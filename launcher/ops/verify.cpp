@@ -45,7 +45,7 @@ ListedFiles CheckListedFiles(const std::wstring& dir, const std::string& imageDi
     case ManifestRead::Read: break;
     case ManifestRead::Missing:
       EmitLog("This install has no list of its files yet: the game image and the file table were "
-              "checked, and installing again makes the list for a full check.",
+              "checked, and a repair or installing again makes the list for a full check.",
               "info");
       return ListedFiles::NoList;
     case ManifestRead::Damaged:

@@ -68,7 +68,7 @@ TEST_F(MaintenanceTest, VerifyReportsEachKindOfDamage) {
   // An install made before installs listed their files is checked as before, and told so.
   const char* const kNoList =
       "This install has no list of its files yet: the game image and the file table were "
-      "checked, and installing again makes the list for a full check.";
+      "checked, and a repair or installing again makes the list for a full check.";
   const std::string hashLine = "default\\.img matches the recompiled code \\(sha256 [0-9a-f]{16}\\.\\.\\.\\)";
   const Case cases[] = {
       {"no HD pack",
