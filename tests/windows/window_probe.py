@@ -183,7 +183,8 @@ def main():
     if query == 'layout':
         for box in outlined_boxes(picture, PANEL, neutral_button_border, 40):
             print('browse', *box)
-        for box in outlined_boxes(picture, PANEL, green_border, 60):
+        # 40 wide at least: REPAIR is the narrowest of the button's labels.
+        for box in outlined_boxes(picture, PANEL, green_border, 40):
             x0, y0, x1, _ = box
             print('start', *box, picture.count(x0, y0, x1, y0 + 1, bright_green))
         return 0
