@@ -18,8 +18,8 @@
 #include "ops/content_header.h"
 #include "ops/folder_writer.h"
 #include "ops/game_image.h"
-#include "ops/install_manifest.h"
 #include "ops/image_digest.h"
+#include "ops/install_manifest.h"
 #include "ops/program_install.h"
 #include "ops/run_folder.h"
 #include "platform/files.h"
@@ -92,8 +92,7 @@ bool IsProgramFile(const std::wstring& relative) {
 
 class InstallRun {
  public:
-  InstallRun(const InstallArgs& args, FolderWriter* heldWriter,
-             const RepairPlan* repair = nullptr)
+  InstallRun(const InstallArgs& args, FolderWriter* heldWriter, const RepairPlan* repair = nullptr)
       : args_(args),
         gameDir_(args.installDir + NativePath(L"/game")),
         writer_(heldWriter),
@@ -198,8 +197,7 @@ bool InstallRun::CheckInstallRecord() {
 // build takes the blame.
 bool InstallRun::TakeInstallFolder() {
   std::string error;
-  if (!writer_.Take(args_.installDir, "install into", error))
-    return InstallFail(error);
+  if (!writer_.Take(args_.installDir, "install into", error)) return InstallFail(error);
   if (!journal_.Start(args_.installDir, repair_ != nullptr ? "repair" : "install",
                       writer_.madeFolder(), error))
     return InstallFail("Cannot install into " + PathForDisplay(args_.installDir) + ": " + error +
@@ -437,11 +435,12 @@ bool InstallRun::UnpackHdPackage(const Entry& entry) {
       sourceOf_[relative] = "the HD Texture Pack of the disc " + PathForDisplay(discB_->root);
       return true;
     };
-    ok = ok && ExtractPackage(package, pkgDir, journal_, error,
-                              [this](const std::wstring& file) { hasher_.Add(file); },
-                              repair_ != nullptr ? std::function<bool(const std::wstring&)>(wanted)
-                                                 : nullptr);
-    if (headerWanted) sourceOf_[relativeDir + L".header"] = "the disc " + PathForDisplay(discB_->root);
+    ok = ok && ExtractPackage(
+                   package, pkgDir, journal_, error,
+                   [this](const std::wstring& file) { hasher_.Add(file); },
+                   repair_ != nullptr ? std::function<bool(const std::wstring&)>(wanted) : nullptr);
+    if (headerWanted)
+      sourceOf_[relativeDir + L".header"] = "the disc " + PathForDisplay(discB_->root);
   }
   package.Close();
   if (!ok) return InstallFail("Unpacking the HD Texture Pack failed: " + error);
@@ -476,8 +475,9 @@ bool InstallRun::WriteFileList() {
         "The installed files could not be read back to list them: check the install folder's "
         "disk.");
   if (repair_ != nullptr && !CheckRepairedFiles(entries)) return false;
-  if (WriteManifest(args_.installDir, repair_ != nullptr ? repair_->listed : std::vector<ManifestEntry>(),
-                    entries, journal_))
+  if (WriteManifest(args_.installDir,
+                    repair_ != nullptr ? repair_->listed : std::vector<ManifestEntry>(), entries,
+                    journal_))
     return true;
   return InstallFail("Cannot write " +
                      PathForDisplay(platform::JoinPath(args_.installDir, kManifestName)) + ".");
@@ -489,14 +489,16 @@ bool InstallRun::Succeed() {
     return InstallFail("Cannot install into " + PathForDisplay(args_.installDir) + ": " + error +
                        ".");
   RememberInstall(args_.installDir);
-  // The folder goes before the run's end is announced: whoever acts on that end may take it at once.
+  // The folder goes before the run's end is announced: whoever acts on that end may take it at
+  // once.
   writer_.LetGo();
   EmitProgress(100.0);
   if (repair_ != nullptr) {
     EmitStatus("Repaired", "success");
     const size_t count = repair_->damaged.size();
     return EmitDone("install", true,
-                    "Repaired " + std::to_string(count) + (count == 1 ? " file in " : " files in ") +
+                    "Repaired " + std::to_string(count) +
+                        (count == 1 ? " file in " : " files in ") +
                         PathForDisplay(args_.installDir) + ".");
   }
   EmitStatus("Installed", "success");
@@ -556,7 +558,8 @@ bool InstallRun::InstallFail(const std::string& message) {
   EmitStatus(restored ? status : status + ": the folder is not as before", "warn");
   if (!cancelled) EmitLog(message, "warn");
   if (!restored) ReportStranded(args_.installDir, stranded);
-  // The folder goes before the run's end is announced: whoever acts on that end may take it at once.
+  // The folder goes before the run's end is announced: whoever acts on that end may take it at
+  // once.
   writer_.LetGo();
   if (!cancelled) return EmitDone("install", false, message);
   ResetProgress();

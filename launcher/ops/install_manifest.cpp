@@ -4,17 +4,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "core/events.h"
 #include "ops/image_digest.h"
 #include "platform/files.h"
-#include "sources/copy_engine.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "sources/copy_engine.h"
 #include "sources/write_journal.h"
 
 namespace core {
@@ -108,8 +108,7 @@ std::string DamageOf(const std::wstring& path, const ManifestEntry& entry,
   if (!platform::IsRegularFile(path) || !platform::FileSize(path, size)) return "missing";
   if (size != entry.size) return "wrong size";
   std::string digest;
-  if (HashFile(path, digest, &CancelRequested, onBlock) != HashOutcome::Hashed)
-    return "unreadable";
+  if (HashFile(path, digest, &CancelRequested, onBlock) != HashOutcome::Hashed) return "unreadable";
   return digest == entry.digest ? "" : "wrong content";
 }
 
@@ -154,8 +153,8 @@ bool FindDamage(const std::wstring& installDir, const std::vector<ManifestEntry>
     }
     --running;
   };
-  const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1,
-                                                kMaxHashThreads);
+  const unsigned threads =
+      std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kMaxHashThreads);
   std::vector<std::thread> readers;
   running = threads;
   for (unsigned t = 0; t < threads; ++t) readers.emplace_back(work);
@@ -197,8 +196,8 @@ bool HashInstalledFiles(const std::wstring& installDir, const std::vector<std::w
       hashed[i] = std::move(entry);
     }
   };
-  const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1,
-                                                kMaxHashThreads);
+  const unsigned threads =
+      std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kMaxHashThreads);
   std::vector<std::thread> helpers;
   for (unsigned t = 1; t < threads && t < files.size(); ++t) helpers.emplace_back(work);
   work();
@@ -229,8 +228,8 @@ struct BackgroundHasher::State {
 
 BackgroundHasher::BackgroundHasher() : state_(std::make_unique<State>()) {
   // One core stays the writer's.
-  const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 2,
-                                                kMaxHashThreads + 1) - 1;
+  const unsigned threads =
+      std::clamp<unsigned>(std::thread::hardware_concurrency(), 2, kMaxHashThreads + 1) - 1;
   for (unsigned t = 0; t < threads; ++t) state_->threads.emplace_back([this] { Work(); });
 }
 
@@ -269,7 +268,8 @@ void BackgroundHasher::Work() {
     result.ok = platform::FileSize(job.first, result.size) &&
                 HashFile(job.first, result.digest) == HashOutcome::Hashed;
     std::lock_guard<std::mutex> lock(state_->mutex);
-    if (state_->lastHandOver[job.first] == job.second) state_->hashed[job.first] = std::move(result);
+    if (state_->lastHandOver[job.first] == job.second)
+      state_->hashed[job.first] = std::move(result);
   }
 }
 
@@ -290,8 +290,8 @@ bool BackgroundHasher::Finish(const std::wstring& installDir,
       left.push_back(path);
       continue;
     }
-    entries.push_back({path.substr(installDir.size() + 1), found->second.size,
-                       found->second.digest});
+    entries.push_back(
+        {path.substr(installDir.size() + 1), found->second.size, found->second.digest});
   }
   return HashInstalledFiles(installDir, left, entries, nullptr);
 }

@@ -47,9 +47,7 @@ GameWait WaitForGameClosed(const std::wstring& exe) {
 class UpdateRun {
  public:
   UpdateRun(const std::wstring& dir, FolderWriter* heldWriter)
-      : dir_(dir),
-        exe_(dir + NativePath(L"/vantrel.exe")),
-        writer_(heldWriter) {}
+      : dir_(dir), exe_(dir + NativePath(L"/vantrel.exe")), writer_(heldWriter) {}
 
   bool Run();
 
@@ -98,16 +96,21 @@ bool UpdateRun::UpdateFileList() {
 
 bool UpdateRun::CheckInstall() {
   switch (WaitForGameClosed(exe_)) {
-    case GameWait::Closed: break;
-    case GameWait::StillRunning: return UpdateFail("The game is still running. Close it and try again.");
-    case GameWait::Cancelled: return UpdateFail(kUpdateCancelled);
+    case GameWait::Closed:
+      break;
+    case GameWait::StillRunning:
+      return UpdateFail("The game is still running. Close it and try again.");
+    case GameWait::Cancelled:
+      return UpdateFail(kUpdateCancelled);
   }
   EmitProgress(20.0);
   std::string digest;
-  const HashOutcome hashed = HashFile(dir_ + NativePath(L"/game/default.img"), digest, &CancelRequested);
+  const HashOutcome hashed =
+      HashFile(dir_ + NativePath(L"/game/default.img"), digest, &CancelRequested);
   if (CancelRequested) return UpdateFail(kUpdateCancelled);
   if (hashed == HashOutcome::ReadFailed)
-    return UpdateFail("The installed game image could not be read (disk error): nothing was changed.");
+    return UpdateFail(
+        "The installed game image could not be read (disk error): nothing was changed.");
   if (digest.size() != 64 || digest != ExpectedImageDigest)
     return UpdateFail(
         "The installed game image does not match this version: install again from the discs.");
@@ -120,7 +123,8 @@ bool UpdateRun::CheckInstall() {
 bool UpdateRun::ReplaceGameExecutable() {
   const std::wstring newExe = exe_ + L".new";
   std::string reason;
-  if (!journal_.BeforeWrite(newExe, reason) || !WritePayload(platform::kResourceGamePayload, newExe))
+  if (!journal_.BeforeWrite(newExe, reason) ||
+      !WritePayload(platform::kResourceGamePayload, newExe))
     return UpdateFail("Cannot write the new vantrel.exe.");
   if (CancelRequested) return UpdateFail(kUpdateCancelled);
   if (!journal_.BeforeWrite(exe_, reason))

@@ -24,8 +24,9 @@ constexpr size_t kDigestShown = 16;
 // A read error says nothing about whether the image is the right one, and installing again would
 // not help a failing disk: it is reported as what it is.
 bool ReportUnreadableImage() {
-  EmitLog("default.img could not be read to its end: the disk or the file system reported an error.",
-          "warn");
+  EmitLog(
+      "default.img could not be read to its end: the disk or the file system reported an error.",
+      "warn");
   EmitProgress(100.0);
   EmitStatus("Verify failed", "warn");
   return EmitDone("verify", false,
@@ -42,11 +43,13 @@ enum class ListedFiles { Whole, Damaged, NoList, Cancelled };
 ListedFiles CheckListedFiles(const std::wstring& dir, const std::string& imageDigest) {
   std::vector<ManifestEntry> entries;
   switch (ReadManifest(dir, entries)) {
-    case ManifestRead::Read: break;
+    case ManifestRead::Read:
+      break;
     case ManifestRead::Missing:
-      EmitLog("This install has no list of its files yet: the game image and the file table were "
-              "checked, and a repair or installing again makes the list for a full check.",
-              "info");
+      EmitLog(
+          "This install has no list of its files yet: the game image and the file table were "
+          "checked, and a repair or installing again makes the list for a full check.",
+          "info");
       return ListedFiles::NoList;
     case ManifestRead::Damaged:
       EmitLog("The install's list of its files (" + platform::WideToUtf8(kManifestName) +
@@ -58,9 +61,8 @@ ListedFiles CheckListedFiles(const std::wstring& dir, const std::string& imageDi
   uint64_t done = 0;
   const auto onBlock = [&](size_t bytes) {
     done += bytes;
-    EmitProgress(kListedFilesStartPct +
-                 kListedFilesSpanPct * static_cast<double>(done) /
-                     static_cast<double>(total == 0 ? 1 : total));
+    EmitProgress(kListedFilesStartPct + kListedFilesSpanPct * static_cast<double>(done) /
+                                            static_cast<double>(total == 0 ? 1 : total));
   };
   std::vector<Damage> damage;
   if (!FindDamage(dir, entries, imageDigest, onBlock, damage)) return ListedFiles::Cancelled;
@@ -75,8 +77,11 @@ bool VerifyInstall(const std::wstring& dir) {
   EmitStatus("Verifying the install", "info");
   // What a killed run left is rolled back first, so that the check sees an install, not a mixture.
   switch (RecoverIfIdle(dir)) {
-    case FolderState::Ready: break;
-    case FolderState::WriterAtWork: EmitLog(WriterAtWorkText(dir), "warn"); break;
+    case FolderState::Ready:
+      break;
+    case FolderState::WriterAtWork:
+      EmitLog(WriterAtWorkText(dir), "warn");
+      break;
     case FolderState::NotRestored:
       EmitStatus("Verify failed", "warn");
       return EmitDone("verify", false,
@@ -110,9 +115,9 @@ bool VerifyInstall(const std::wstring& dir) {
   EmitProgress(100.0);
   const bool ok = matches && layoutPresent && listed != ListedFiles::Damaged;
   EmitStatus(ok ? "Install verified" : "Install damaged", ok ? "success" : "warn");
-  return EmitDone("verify", ok,
-                  ok ? "The install is complete."
-                     : "The install is damaged: install again from the discs.");
+  return EmitDone(
+      "verify", ok,
+      ok ? "The install is complete." : "The install is damaged: install again from the discs.");
 }
 
 }  // namespace core

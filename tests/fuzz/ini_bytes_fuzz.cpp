@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string before =
       platform::IniBytesGetString(original, input.readSection, input.readKey, fuzz::kAbsent);
   std::string edited = original;
-  const platform::IniEdit edit = platform::IniBytesSetString(
-      edited, input.writtenSection, input.writtenKey, input.value);
+  const platform::IniEdit edit =
+      platform::IniBytesSetString(edited, input.writtenSection, input.writtenKey, input.value);
   const std::string after =
       platform::IniBytesGetString(edited, input.readSection, input.readKey, fuzz::kAbsent);
 

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // which ends one, and a carriage return, which the store refuses like a line feed.
   std::wstring value;
   for (const char c : input.substr(0, lineFeed)) {
-    if (c != '\0' && c != '\r') value.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    if (c != '\0' && c != '\r')
+      value.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
   }
   std::string bytes(lineFeed == std::string_view::npos ? std::string_view()
                                                        : input.substr(lineFeed + 1));

@@ -29,7 +29,8 @@ inline bool SkipNode(std::string_view bytes, size_t& at, int depth) {
   const char type = bytes[at++];
   if (!SkipString(bytes, at)) return false;
   switch (type) {
-    case kText: return SkipString(bytes, at);
+    case kText:
+      return SkipString(bytes, at);
     case kInteger:
       if (bytes.size() - at < 4) return false;
       at += 4;
@@ -41,7 +42,8 @@ inline bool SkipNode(std::string_view bytes, size_t& at, int depth) {
       if (at >= bytes.size()) return false;
       ++at;
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 

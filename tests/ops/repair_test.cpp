@@ -32,10 +32,10 @@ class RepairTest : public ::testing::Test {
     options.filesPerDisc = 30;
     data_ = new test::GameData(test::MakeGameData(shared_->path() / "data", options));
     const fs::path golden = shared_->path() / "golden";
-    const auto install = Run(shared_->path(), {"--install", "--disc1", data_->disc1.string(),
-                                                "--disc2", data_->disc2.string(), "--tu",
-                                                data_->titleUpdate.string(), "--data",
-                                                golden.string()});
+    const auto install =
+        Run(shared_->path(),
+            {"--install", "--disc1", data_->disc1.string(), "--disc2", data_->disc2.string(),
+             "--tu", data_->titleUpdate.string(), "--data", golden.string()});
     ASSERT_EQ(install.exitCode, 0) << install.out;
     goldenTree_ = new std::map<std::string, std::string>(test::TreeWithDigests(golden));
   }
@@ -51,9 +51,9 @@ class RepairTest : public ::testing::Test {
   test::ProgramResult Verify() { return Run(root_.path(), {"--verify", "--dir", dir_.string()}); }
   test::ProgramResult Repair(const test::GameData& data) {
     // A data folder, as the install that is repaired was made.
-    return Run(root_.path(), {"--repair", "--disc1", data.disc1.string(), "--disc2",
-                              data.disc2.string(), "--tu", data.titleUpdate.string(), "--data",
-                              dir_.string()});
+    return Run(root_.path(),
+               {"--repair", "--disc1", data.disc1.string(), "--disc2", data.disc2.string(), "--tu",
+                data.titleUpdate.string(), "--data", dir_.string()});
   }
   void PlaceInstall() { fs::copy(shared_->path() / "golden", dir_, fs::copy_options::recursive); }
 
@@ -123,8 +123,7 @@ TEST_F(RepairTest, EachDamageIsNamedAndRepairedFromTheDiscs) {
        "The install's list of its files (vnr-manifest.txt) is damaged: install again from the "
        "discs.",
        true},
-      {"the list missing", [](const fs::path& d) { fs::remove(d / "vnr-manifest.txt"); }, "",
-       true},
+      {"the list missing", [](const fs::path& d) { fs::remove(d / "vnr-manifest.txt"); }, "", true},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -140,7 +139,8 @@ TEST_F(RepairTest, EachDamageIsNamedAndRepairedFromTheDiscs) {
     const auto repair = Repair(*data_);
     EXPECT_EQ(repair.exitCode, 0) << repair.out;
     if (!c.wholeAgain && !c.verifyLine.empty()) {
-      EXPECT_THAT(test::Lines(repair.out), Contains("DONE Repaired 1 file in " + dir_.string() + "."));
+      EXPECT_THAT(test::Lines(repair.out),
+                  Contains("DONE Repaired 1 file in " + dir_.string() + "."));
     }
     // Whole again, and what the player added is still there and never called damaged.
     auto tree = test::TreeWithDigests(dir_);
