@@ -14,17 +14,20 @@ use_cabinet_double() {
   export VNR_LZMS_PORT
 }
 
+# make_demo LINUX_TOOLS_DIR FOLDER FILES: the generator's smallest demo discs (64 MiB, two HD
+# packages) with FILES game files in FOLDER; false, having said so, when it made none.
+make_demo() {
+  "$1/vnr-testdata" demo --out "$2" --size-mib 64 --files "$3" --hd-packages 2 >/dev/null ||
+    { fail "the generator made no demo discs"; return 1; }
+}
+
 # make_demo_and_linux_install LINUX_TOOLS_DIR LINUX_LAUNCHER: the generator's smallest demo
 # (64 MiB of discs) in $discs, and the Linux launcher's install of it in $linux_install, the
 # reference the Windows install is compared with. False when the generator made no discs.
 make_demo_and_linux_install() {
   local tools="$1" linux_launcher="$2"
   discs="$WINE_SESSION_DIR/discs"
-  if ! "$tools/vnr-testdata" demo --out "$discs" --size-mib 64 --files 400 --hd-packages 2 \
-      >/dev/null; then
-    fail "the generator made no demo discs"
-    return 1
-  fi
+  make_demo "$tools" "$discs" 400 || return 1
   linux_install="$WINE_SESSION_DIR/linux/Vantrel Recomp"
   # A temporary folder of its own: the install writes its image tool there under a fixed name,
   # and another test's install running beside this one would be writing or running the same file.

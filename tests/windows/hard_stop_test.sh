@@ -17,10 +17,7 @@ use_cabinet_double "$bin" "$cabinet" "$tools"
 cp "$launcher" "$bin/vantrel-launcher.exe"
 # The earlier install's discs, and newer ones with more files: a mixture of the two shows.
 earlier_discs="$WINE_SESSION_DIR/earlier-discs" discs="$WINE_SESSION_DIR/discs"
-for made in "$earlier_discs 300" "$discs 400"; do
-  "$tools/vnr-testdata" demo --out "${made% *}" --size-mib 64 --files "${made#* }" --hd-packages 2 \
-    >/dev/null || { fail "the generator made no demo discs"; tally_end; exit 1; }
-done
+make_demo "$tools" "$earlier_discs" 300 && make_demo "$tools" "$discs" 400 || { tally_end; exit 1; }
 temp="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Temp"
 
 install_into() {  # install_into FOLDER [DISCS]: the discs into a data folder, the output to stdout

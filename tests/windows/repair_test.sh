@@ -14,8 +14,7 @@ bin="$WINE_SESSION_DIR/bin"
 use_cabinet_double "$bin" "$cabinet" "$tools"
 cp "$launcher" "$bin/vantrel-launcher.exe"
 discs="$WINE_SESSION_DIR/discs"
-"$tools/vnr-testdata" demo --out "$discs" --size-mib 64 --files 400 --hd-packages 2 >/dev/null ||
-  { fail "the generator made no demo discs"; tally_end; exit 1; }
+make_demo "$tools" "$discs" 400 || { tally_end; exit 1; }
 disc_options=("--disc1=$(winpath "$discs/disc1.iso")" "--disc2=$(winpath "$discs/disc2.iso")"
               "--tu=$(winpath "$discs/tu00000005_00000000")")
 launch() { wine "$bin/vantrel-launcher.exe" "$@" 2>/dev/null | tr -d '\r'; }

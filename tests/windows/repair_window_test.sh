@@ -18,8 +18,7 @@ bin="$WINE_SESSION_DIR/bin"
 use_cabinet_double "$bin" "$cabinet" "$tools"
 cp "$launcher" "$bin/vantrel-launcher.exe"
 discs="$WINE_SESSION_DIR/discs"
-"$tools/vnr-testdata" demo --out "$discs" --size-mib 64 --files 400 --hd-packages 2 >/dev/null ||
-  { fail "the generator made no demo discs"; tally_end; exit 1; }
+make_demo "$tools" "$discs" 400 || { tally_end; exit 1; }
 paths=("$(winpath "$discs/disc1.iso")" "$(winpath "$discs/disc2.iso")"
        "$(winpath "$discs/tu00000005_00000000")")
 install="$WINE_SESSION_DIR/Games/Vantrel Recomp"
