@@ -308,7 +308,8 @@ bool WriteJournal::BeforeWrite(const std::wstring& path, std::string& error) {
   if (kind != platform::FileKind::Missing && kind != platform::FileKind::Directory) {
     // The record reaches the disk before the move: a run stopped between the two leaves a record
     // of a move that never happened, which the undo recognises, never a file that nobody knows of.
-    const Record aside{Record::Kind::Aside, relative, asides_ + 1};
+    // A number is never given twice, whether its move then happens or not.
+    const Record aside{Record::Kind::Aside, relative, ++asides_};
     if (!Append(aside, true)) {
       error = "cannot write the journal: " + platform::LastErrorReason();
       return false;
@@ -317,7 +318,6 @@ bool WriteJournal::BeforeWrite(const std::wstring& path, std::string& error) {
       error = "the file there could not be moved aside: " + platform::LastErrorReason();
       return false;
     }
-    ++asides_;
     ParkIfAsked("moved-aside");
   }
   if (!Append({Record::Kind::File, relative}, false)) {
