@@ -68,8 +68,9 @@ bool RunFolder::Make() {
   for (int n = 0; n < kNamesTried; ++n) {
     const std::wstring folder = temp + kPrefix + std::to_wstring(n);
     std::string ignored;
-    if (lock_.TryLock(folder + kLockSuffix, ignored) != platform::FileLock::Outcome::Locked)
-      continue;
+    const platform::FileLock::Outcome lock = lock_.TryLock(folder + kLockSuffix, ignored);
+    if (lock == platform::FileLock::Outcome::Failed) return false;  // no lock file can be made
+    if (lock == platform::FileLock::Outcome::Busy) continue;
     // The lock is ours: whatever stands under the name was left by a run that has ended.
     RemoveTree(folder);
     if (platform::CreateDir(folder) == platform::DirCreate::Created) {
