@@ -38,3 +38,15 @@ make_demo_and_linux_install() {
     --tu "$discs/tu00000005_00000000" --dir "$linux_install" >"$WINE_SESSION_DIR/linux.out" 2>&1 ||
     fail "the Linux install failed: $(tail -n 3 "$WINE_SESSION_DIR/linux.out")"
 }
+
+# expect_verified PROGRAM.exe INSTALL: passes "verify" when the program's --verify finds the
+# install complete.
+expect_verified() {
+  local out
+  out="$(wine "$1" --verify "--dir=$(winpath "$2")" 2>/dev/null | tr -d '\r')"
+  if [ "$(tail -n 1 <<<"$out")" = "DONE The install is complete." ]; then
+    pass "verify"
+  else
+    fail "verify: $(tail -n 3 <<<"$out")"
+  fi
+}

@@ -95,11 +95,6 @@ if cmp -s "$launcher" "$install/launcher.exe" &&
 else
   fail "launcher.exe or version.txt differs from the install's"
 fi
-out="$(wine "$bin/vantrel-launcher.exe" --verify "--dir=$(winpath "$install")" 2>/dev/null)"
-if [ "$(tail -n 1 <<<"$out")" = "DONE The install is complete." ]; then
-  pass "verify"
-else
-  fail "verify: $(tail -n 3 <<<"$out")"
-fi
+expect_verified "$bin/vantrel-launcher.exe" "$install"
 
 tally_end

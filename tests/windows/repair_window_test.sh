@@ -81,11 +81,6 @@ if [ "$(sha256sum <"$lost")" = "$lost_sum" ] && [ "$(stat -c %i "$kept")" = "$ke
 else
   fail "the files after the repair are not as they were"
 fi
-out="$(wine "$bin/vantrel-launcher.exe" --verify "--dir=$(winpath "$install")" 2>/dev/null | tr -d '\r')"
-if [ "$(tail -n 1 <<<"$out")" = "DONE The install is complete." ]; then
-  pass "verify"
-else
-  fail "verify: $(tail -n 3 <<<"$out")"
-fi
+expect_verified "$bin/vantrel-launcher.exe" "$install"
 
 tally_end
