@@ -2,11 +2,11 @@
 // home-screen frame over 1,000 frames without vertical sync (median and 99th percentile). The
 // reference, measured in the same run on the same window, is ImGui's own demo window: a frame of
 // an ordinary ImGui program. Needs an X display (xvfb-run works).
-#include <SDL.h>
+#include <SDL3/SDL.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_opengl3_loader.h>
-#include <imgui_impl_sdl2.h>
+#include <imgui_impl_sdl3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,14 +38,14 @@ Stats Summarise(std::vector<double> samples) {
 double Frame(SDL_Window* window, const std::function<void()>& draw) {
   const auto start = Clock::now();
   ImGui_ImplOpenGL3_NewFrame();
-  ImGui_ImplSDL2_NewFrame();
+  ImGui_ImplSDL3_NewFrame();
   ImGui::NewFrame();
   draw();
   ImGui::Render();
   const double built = Ms(Clock::now() - start);
   int w = 0;
   int h = 0;
-  SDL_GL_GetDrawableSize(window, &w, &h);
+  SDL_GetWindowSizeInPixels(window, &w, &h);
   glViewport(0, 0, w, h);
   glClearColor(0.01f, 0.02f, 0.04f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -58,7 +58,7 @@ std::vector<double> Frames(SDL_Window* window, int count, const std::function<vo
   std::vector<double> times;
   for (int i = 0; i < count; ++i) {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) ImGui_ImplSDL2_ProcessEvent(&event);
+    while (SDL_PollEvent(&event)) ImGui_ImplSDL3_ProcessEvent(&event);
     times.push_back(Frame(window, draw));
   }
   return times;
@@ -68,14 +68,14 @@ std::vector<double> Frames(SDL_Window* window, int count, const std::function<vo
 
 int main() {
   const auto start = Clock::now();
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  if (!SDL_Init(SDL_INIT_VIDEO)) {
     std::fprintf(stderr, "no display: %s\n", SDL_GetError());
     return 1;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1040, 660,
-                                        SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
+  SDL_Window* window =
+      SDL_CreateWindow("bench", 1040, 660, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (window == nullptr || context == nullptr) {
     std::fprintf(stderr, "no OpenGL 3 context\n");
@@ -84,7 +84,7 @@ int main() {
   SDL_GL_SetSwapInterval(0);
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;
-  ImGui_ImplSDL2_InitForOpenGL(window, context);
+  ImGui_ImplSDL3_InitForOpenGL(window, context);
   ImGui_ImplOpenGL3_Init("#version 130");
   const auto contextReady = Clock::now();
 
@@ -95,16 +95,12 @@ int main() {
   auto firstStart = Clock::now();
   ImGui::GetIO().Fonts->Clear();
   ImGui::GetIO().Fonts->AddFontDefault();
-  ImGui_ImplOpenGL3_DestroyFontsTexture();
-  ImGui_ImplOpenGL3_CreateFontsTexture();
   Frame(window, [] { ImGui::ShowDemoWindow(); });
   const double referenceFirst = Ms(Clock::now() - firstStart);
 
   firstStart = Clock::now();
   ui::BuildFonts();
   ui::ApplyTheme();
-  ImGui_ImplOpenGL3_DestroyFontsTexture();
-  ImGui_ImplOpenGL3_CreateFontsTexture();
   ui::AddConsoleLine("benchmark", ui::ColGreen);
   ui::State.release_checked = 1;
   Frame(window, ui::DrawFrame);
@@ -126,9 +122,9 @@ int main() {
               launcher.median / reference.median);
 
   ImGui_ImplOpenGL3_Shutdown();
-  ImGui_ImplSDL2_Shutdown();
+  ImGui_ImplSDL3_Shutdown();
   ImGui::DestroyContext();
-  SDL_GL_DeleteContext(context);
+  SDL_GL_DestroyContext(context);
   SDL_DestroyWindow(window);
   SDL_Quit();
   return 0;

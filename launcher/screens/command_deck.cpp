@@ -78,7 +78,7 @@ bool Installed() { return !State.install_dir.empty(); }
 bool InstallIntact() { return Installed() && !State.install_damaged; }
 
 void Text(ImDrawList* list, ImFont* font, ImVec2 pos, Color color, std::string_view text) {
-  list->AddText(font, font->FontSize, pos, color, text.data(), text.data() + text.size());
+  list->AddText(font, font->LegacySize, pos, color, text.data(), text.data() + text.size());
 }
 
 // --- Dispatch -------------------------------------------------------------------------------
@@ -224,7 +224,7 @@ void RunPendingSlotWhenDue() {
 void FocusDeckAfterPanel() {
   const bool leftPanel = g_deck.shownScreen != Screen::Home && State.current_screen == Screen::Home;
   g_deck.shownScreen = State.current_screen;
-  const bool navigating = !ImGui::GetCurrentContext()->NavDisableHighlight;
+  const bool navigating = ImGui::GetCurrentContext()->NavCursorVisible;
   g_deck.focusSlot = leftPanel && navigating ? std::max(g_deck.activeSlot, 0) : -1;
 }
 
@@ -293,13 +293,13 @@ bool DrawSlot(int slot, float x, float y, float w, float h) {
 
   const float mid = y + h / 2;
   ImFont* hud = State.FontHud;
-  SpacedText(hud, ImVec2(min.x + Px(14), mid - hud->FontSize - Px(1)),
+  SpacedText(hud, ImVec2(min.x + Px(14), mid - hud->LegacySize - Px(1)),
              slot == kExitSlot ? kExitTag : info.accent, std::string("[") + info.tag + "]", 0.6f);
 
   const ImVec2 labelPos(min.x + Px(14), mid + Px(1));
   ImFont* label = State.FontLabel;
   if (editing) {
-    ImGui::PushFont(label);
+    PushFontAtItsSize(label);
     DrawLabelInput(slot, labelPos, w - Px(46));
     ImGui::PopFont();
   } else {
@@ -343,10 +343,11 @@ void DrawDeckFooter(ImDrawList* list, float top, float left, float right) {
   const float width = TextWidth(hud, reset);
   const ImVec2 pos(right - width, top);
   ImGui::SetCursorScreenPos(pos);
-  const bool clicked = ImGui::InvisibleButton("##reset", ImVec2(width, hud->FontSize + 2));
+  const bool clicked = ImGui::InvisibleButton("##reset", ImVec2(width, hud->LegacySize + 2),
+                                               ImGuiButtonFlags_EnableNav);
   const Color color = ImGui::IsItemHovered() ? ColAmber : ColCyan;
   Text(list, hud, pos, color, reset);
-  const float underline = top + hud->FontSize + 1;
+  const float underline = top + hud->LegacySize + 1;
   list->AddLine(ImVec2(pos.x, underline), ImVec2(pos.x + width, underline), color, 1.0f);
   if (clicked) ResetLabels();
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -43,7 +44,7 @@ constexpr const char* kSkipTooltip =
     "Update.";
 
 void Text(ImDrawList* list, ImFont* font, ImVec2 pos, Color color, std::string_view text) {
-  list->AddText(font, font->FontSize, pos, color, text.data(), text.data() + text.size());
+  list->AddText(font, font->LegacySize, pos, color, text.data(), text.data() + text.size());
 }
 
 bool ReleaseIsNewer() {
@@ -86,7 +87,8 @@ void DrawEmblem(ImDrawList* list) {
   const ImVec2 c(Px(34), Px(23));
   if (State.emblem_texture != nullptr) {
     const float half = Px(17);
-    list->AddImage(State.emblem_texture, ImVec2(c.x - half, c.y - half),
+    const auto texture = static_cast<ImTextureID>(reinterpret_cast<std::uintptr_t>(State.emblem_texture));
+    list->AddImage(texture, ImVec2(c.x - half, c.y - half),
                    ImVec2(c.x + half, c.y + half));
     return;
   }
@@ -108,7 +110,7 @@ void DrawEmblem(ImDrawList* list) {
 // Draws the title block and returns the title's right edge.
 float DrawTitle(ImDrawList* list) {
   ImFont* label = State.FontLabel;
-  SpacedText(label, ImVec2(Px(58), Px(23) - label->FontSize + Px(1)), ColCyan,
+  SpacedText(label, ImVec2(Px(58), Px(23) - label->LegacySize + Px(1)), ColCyan,
              "MERIDAX // 3V-ORVX", 2);
   ImFont* hud = State.FontHud;
   const float y = Px(25);
@@ -222,14 +224,15 @@ void DrawUplink(ImDrawList* list, PillRow& row) {
   const ImVec2 min(left, Px(kPillTop));
   const ImVec2 max(left + width, Px(kPillTop + kPillHeight));
   ImGui::SetCursorScreenPos(min);
-  const bool clicked = ImGui::InvisibleButton("##uplink", ImVec2(width, Px(kPillHeight)));
+  const bool clicked = ImGui::InvisibleButton("##uplink", ImVec2(width, Px(kPillHeight)),
+                                               ImGuiButtonFlags_EnableNav);
   const bool hovered = ImGui::IsItemHovered();
   const Color accent = update ? ColAmber : ColGreen;
   list->AddRectFilled(min, max,
                       update ? (hovered ? 0x4000B3FF : 0x1A00B3FF)
                              : (hovered ? 0x3866FF00 : 0x1266FF00));
   list->AddRect(min, max, update ? ColAmber : (hovered ? ColGreen : 0x4066FF00), 0.0f, 0, 1.0f);
-  Text(list, hud, ImVec2(left + Px(8), min.y + (Px(kPillHeight) - hud->FontSize) / 2), accent,
+  Text(list, hud, ImVec2(left + Px(8), min.y + (Px(kPillHeight) - hud->LegacySize) / 2), accent,
        text);
   row.Taken(left);
   Layout.headerShowsSteam = !update;
@@ -250,7 +253,7 @@ void DrawUplink(ImDrawList* list, PillRow& row) {
     const ImVec2 bmax(badgeLeft + badgeWidth, max.y);
     list->AddRectFilled(bmin, bmax, 0x0FFFE500);
     list->AddRect(bmin, bmax, ColHairline, 0.0f, 0, 1.0f);
-    Text(list, hud, ImVec2(badgeLeft + Px(8), min.y + (Px(kPillHeight) - hud->FontSize) / 2),
+    Text(list, hud, ImVec2(badgeLeft + Px(8), min.y + (Px(kPillHeight) - hud->LegacySize) / 2),
          ColCyan, badge);
   }
 }
@@ -302,7 +305,7 @@ void DrawFooter(float w, float h) {
   list->AddRectFilled(ImVec2(1, top), ImVec2(w - 1, h - 1), 0xF50F0803);
   list->AddLine(ImVec2(0, top), ImVec2(w, top), 0x38FFE500, 1.0f);
   ImFont* hud = State.FontHud;
-  const float y = top + (Px(kFooterHeight) - hud->FontSize) / 2;
+  const float y = top + (Px(kFooterHeight) - hud->LegacySize) / 2;
   float x = Px(22);
   auto item = [&](std::string_view caption, const std::string& value, Color color) {
     Text(list, hud, ImVec2(x, y), ColMuted, caption);
@@ -317,10 +320,11 @@ void DrawFooter(float w, float h) {
     const std::string link = UpdateAvailableText();
     const float width = TextWidth(hud, link);
     ImGui::SetCursorScreenPos(ImVec2(x, y));
-    const bool clicked = ImGui::InvisibleButton("##fupd", ImVec2(width, hud->FontSize));
+    const bool clicked = ImGui::InvisibleButton("##fupd", ImVec2(width, hud->LegacySize),
+                                                 ImGuiButtonFlags_EnableNav);
     const Color color = ImGui::IsItemHovered() ? ColWhite : ColAmber;
     Text(list, hud, ImVec2(x, y), color, link);
-    list->AddLine(ImVec2(x, y + hud->FontSize + 1), ImVec2(x + width, y + hud->FontSize + 1),
+    list->AddLine(ImVec2(x, y + hud->LegacySize + 1), ImVec2(x + width, y + hud->LegacySize + 1),
                   color, 1.0f);
     x += width + Px(16);
     if (clicked) {
@@ -355,17 +359,19 @@ void DrawBackLink() {
   const char* text = "BACK TO MAP";
   const float w = TextWidth(font, text);
   const ImVec2 saved = ImGui::GetCursorScreenPos();
-  const float x = ImGui::GetWindowContentRegionMax().x + ImGui::GetWindowPos().x - (w + Px(12));
+  const float contentRight = saved.x + ImGui::GetContentRegionAvail().x;
+  const float x = contentRight - (w + Px(12));
   const float y = saved.y;
   ImGui::SetCursorScreenPos(ImVec2(x, y));
-  const bool clicked = ImGui::InvisibleButton("##back", ImVec2(w + Px(12), font->FontSize + 2));
+  const bool clicked = ImGui::InvisibleButton("##back", ImVec2(w + Px(12), font->LegacySize + 2),
+                                               ImGuiButtonFlags_EnableNav);
   const bool hovered = ImGui::IsItemHovered();
   // The gamepad's B, or Escape where no input or popup would take it, leaves the panel.
   const bool leaveKey = ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false) ||
                         (ImGui::IsKeyPressed(ImGuiKey_Escape, false) && !ImGui::IsAnyItemActive());
   const bool pad = leaveKey && !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopup);
   const Color color = hovered ? ColAmber : ColCyan;
-  const float m = y + font->FontSize / 2;
+  const float m = y + font->LegacySize / 2;
   ImDrawList* list = ImGui::GetWindowDrawList();
   list->AddTriangleFilled(ImVec2(x, m), ImVec2(x + Px(7), m - Px(4.5f)),
                           ImVec2(x + Px(7), m + Px(4.5f)), color);
@@ -393,7 +399,7 @@ void DrawPanelHost(ImVec2 min, ImVec2 max) {
   ImGui::SetCursorScreenPos(ImVec2(min.x + Px(18), min.y + Px(14)));
   ImGui::PushStyleColor(ImGuiCol_ChildBg, 0u);
   const ImVec2 size(max.x - min.x - Px(36), max.y - min.y - Px(28));
-  if (ImGui::BeginChild("##panel", size, ImGuiChildFlags_None, ImGuiWindowFlags_NavFlattened)) {
+  if (ImGui::BeginChild("##panel", size, ImGuiChildFlags_NavFlattened)) {
     DrawBackLink();
     DrawPanel();
     DrawPanelScrollCues();
@@ -416,7 +422,7 @@ void DrawMainView(ImVec2 min, ImVec2 max) {
 
 void DrawConsoleLines(float x0, float width, float top, float bottom) {
   ImGui::SetCursorScreenPos(ImVec2(x0, top));
-  ImGui::PushFont(State.FontConsole);
+  PushFontAtItsSize(State.FontConsole);
   ImGui::PushStyleColor(ImGuiCol_ChildBg, 0u);
   if (ImGui::BeginChild("##log", ImVec2(width, bottom - top), ImGuiChildFlags_None)) {
     // A console that was showing its end keeps showing it, also when a wrapped line or the
@@ -452,14 +458,14 @@ void DrawConsoleBand(ImVec2 min, ImVec2 max) {
   if (State.job_busy.load()) {
     dot.w *= 0.35f + 0.65f * (0.5f + 0.5f * std::sin(4.0f * static_cast<float>(ImGui::GetTime())));
   }
-  list->AddCircleFilled(ImVec2(x0 + Px(3.5f), y0 + hud->FontSize / 2), Px(3.5f),
+  list->AddCircleFilled(ImVec2(x0 + Px(3.5f), y0 + hud->LegacySize / 2), Px(3.5f),
                         ImGui::ColorConvertFloat4ToU32(dot), 12);
   SpacedText(hud, ImVec2(x0 + Px(14), y0), ColCyan, State.status_text, 0.5f);
   char pct[16];
   std::snprintf(pct, sizeof pct, "%d%%", static_cast<int>(std::lround(State.job_progress)));
   Text(list, hud, ImVec2(x0 + inner - TextWidth(hud, pct), y0), ColGreen, pct);
 
-  const float barTop = y0 + hud->FontSize + Px(1);
+  const float barTop = y0 + hud->LegacySize + Px(1);
   const ImVec2 barMin(x0, barTop);
   const ImVec2 barMax(x0 + inner, barTop + Px(7));
   list->AddRectFilled(barMin, barMax, 0x14FFE500);

@@ -171,7 +171,7 @@ void DrawMarkers(const Painter& paint, const globe::Projection& projection, floa
                           paint(selected ? ColGreen : ColCyan), 12);
     if (selected && p.depth > 10) {
       const std::string_view label = globe::ShortName(marker.name);
-      list->AddText(hud, hud->FontSize, ImVec2(p.x + Px(8), p.y - Px(5)), paint(ColGreen),
+      list->AddText(hud, hud->LegacySize, ImVec2(p.x + Px(8), p.y - Px(5)), paint(ColGreen),
                     label.data(), label.data() + label.size());
     }
   }
@@ -197,13 +197,13 @@ void HoldGlobe(ImVec2 min, ImVec2 max) {
 
 void DrawText(ImDrawList* list, ImVec2 pos, Color color, std::string_view text) {
   ImFont* hud = State.FontHud;
-  list->AddText(hud, hud->FontSize, pos, color, text.data(), text.data() + text.size());
+  list->AddText(hud, hud->LegacySize, pos, color, text.data(), text.data() + text.size());
 }
 
 void DrawReadOut(ImDrawList* list, ImVec2 min, ImVec2 max) {
   ImFont* hud = State.FontHud;
   const float line1 = min.y + Px(10);
-  const float line2 = line1 + Px(3) + hud->FontSize;
+  const float line2 = line1 + Px(3) + hud->LegacySize;
   DrawText(list, ImVec2(min.x + Px(14), line1), ColCyan, "SAT-LINK // ORBITAL RECON 04");
   DrawText(list, ImVec2(min.x + Px(14), line2), ColCyan,
            globe::CentreReadOut(g_view.yaw, g_view.pitch));
@@ -224,7 +224,7 @@ float DrawTargetStrip(ImDrawList* list, ImVec2 min, ImVec2 max) {
   const ImVec2 stripMax(max.x - Px(14), max.y - Px(10));
   list->AddRectFilled(stripMin, stripMax, 0xD9130A03);
   list->AddRect(stripMin, stripMax, 0x40FFE500, 0.0f, 0, Px(1));
-  const float y = (stripMin.y + stripMax.y - hud->FontSize) / 2;
+  const float y = (stripMin.y + stripMax.y - hud->LegacySize) / 2;
   const int marker = g_view.selectedMarker;
   const std::string node =
       std::string("NODE: ") + globe::kMarkers[static_cast<size_t>(marker)].name;

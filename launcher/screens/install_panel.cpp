@@ -73,7 +73,7 @@ void DrawHeading() {
       "INSTALLED // " + platform::WideToUtf8(State.install_dir) + " // v" +
       platform::WideToUtf8(core::ReadInstalledVersion(State.install_dir));
   PanelHeading(kTitle, subtitle.c_str());
-  ImGui::PushFont(State.FontHud);
+  PushFontAtItsSize(State.FontHud);
   ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(kInstalledNote);
   ImGui::PopTextWrapPos();
@@ -136,8 +136,8 @@ void DrawInstallPanel() {
   const float actionRow = ImGui::GetFrameHeight() + style.ItemSpacing.y;
   const float fieldsRoom = std::max(ImGui::GetContentRegionAvail().y - actionRow, actionRow);
   ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, fieldsRoom));
-  if (ImGui::BeginChild("##fields", ImVec2(0, 0), ImGuiChildFlags_AutoResizeY,
-                        ImGuiWindowFlags_NavFlattened)) {
+  if (ImGui::BeginChild("##fields", ImVec2(0, 0),
+                        ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_NavFlattened)) {
     DrawHeading();
     PathField("DISC 1 // DISC IMAGE (.ISO)", kDisc1Hint, g_form.disc1, false, kDiscFilters);
     PathField("DISC 2 // DISC IMAGE (.ISO)", kDisc2Hint, g_form.disc2, false, kDiscFilters);

@@ -28,9 +28,9 @@ struct GameLogView {
 GameLogView g_log;
 
 void DrawLogText() {
-  ImGui::PushFont(State.FontHud);
+  PushFontAtItsSize(State.FontHud);
   const float height = ImGui::GetContentRegionAvail().y - Px(44);
-  if (ImGui::BeginChild("log", ImVec2(0, height), ImGuiChildFlags_Border,
+  if (ImGui::BeginChild("log", ImVec2(0, height), ImGuiChildFlags_Borders,
                         ImGuiWindowFlags_HorizontalScrollbar)) {
     if (!g_log.text.empty()) {
       ImGui::TextUnformatted(g_log.text.data(), g_log.text.data() + g_log.text.size());

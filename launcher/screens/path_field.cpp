@@ -98,7 +98,7 @@ std::wstring InstallFolderFromPick(const std::wstring& picked) {
 void PathField(const char* label, const char* hint, char (&field)[kPathFieldSize], bool isFolder,
                std::span<const platform::FileFilter> filters) {
   ImGui::PushID(label);
-  ImGui::PushFont(State.FontHud);
+  PushFontAtItsSize(State.FontHud);
   ImGui::PushStyleColor(ImGuiCol_Text, ColCyan);
   ImGui::TextUnformatted(label);
   ImGui::PopStyleColor();

@@ -64,7 +64,7 @@ const ProjectPage kPages[] = {
 };
 
 void DrawSection(const ReadmeSection& section) {
-  ImGui::PushFont(State.FontHud);
+  PushFontAtItsSize(State.FontHud);
   ImGui::PushStyleColor(ImGuiCol_Text, ColGreen);
   ImGui::Text("// %s", section.heading);
   ImGui::PopStyleColor();

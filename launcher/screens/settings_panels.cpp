@@ -64,7 +64,7 @@ const std::vector<core::SettingOption>& OptionsOf(const core::GameSetting& setti
 }
 
 void DrawRows(std::span<const SettingRow> rows) {
-  ImGui::PushFont(State.FontBody);
+  PushFontAtItsSize(State.FontBody);
   for (const SettingRow& row : rows) {
     const core::GameSetting* setting = core::FindGameSetting(row.section, row.key);
     if (setting == nullptr) continue;

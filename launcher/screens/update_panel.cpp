@@ -33,7 +33,7 @@ float WrappedHeight(const char* text) {
 // and, without a setup, that line. In the panel's own font.
 float BelowNotes(bool hasSetup) {
   const float spacing = ImGui::GetStyle().ItemSpacing.y;
-  ImGui::PushFont(State.FontHud);
+  PushFontAtItsSize(State.FontHud);
   float below = WrappedHeight(kKeptNote) + spacing;
   ImGui::PopFont();
   below += ImGui::GetFrameHeight() + spacing;
@@ -42,11 +42,11 @@ float BelowNotes(bool hasSetup) {
 }
 
 void DrawNotes(const core::Release& release, float below) {
-  ImGui::PushFont(State.FontHud);
+  PushFontAtItsSize(State.FontHud);
   // A few lines of notes at least; a window too short for that scrolls the panel instead.
   const float height =
       std::max(ImGui::GetContentRegionAvail().y - below, 3 * ImGui::GetTextLineHeightWithSpacing());
-  ImGui::BeginChild("notes", ImVec2(0.0f, height), ImGuiChildFlags_Border);
+  ImGui::BeginChild("notes", ImVec2(0.0f, height), ImGuiChildFlags_Borders);
   ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(release.notes.empty() ? "(no release notes)" : release.notes.c_str());
   ImGui::PopTextWrapPos();

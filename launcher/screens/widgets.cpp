@@ -15,7 +15,7 @@ namespace {
 constexpr float kPillHeight = 22;
 
 void DrawText(ImDrawList* list, ImFont* font, ImVec2 pos, Color color, std::string_view text) {
-  list->AddText(font, font->FontSize, pos, color, text.data(), text.data() + text.size());
+  list->AddText(font, font->LegacySize, pos, color, text.data(), text.data() + text.size());
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ void DrawText(ImDrawList* list, ImFont* font, ImVec2 pos, Color color, std::stri
 float Px(float logical) { return logical * State.ui_scale; }
 
 float TextWidth(ImFont* font, std::string_view text) {
-  return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size())
+  return font->CalcTextSizeA(font->LegacySize, FLT_MAX, 0.0f, text.data(), text.data() + text.size())
       .x;
 }
 
@@ -32,7 +32,7 @@ float HeaderPillWidth(std::string_view text) { return TextWidth(State.FontHud, t
 bool HeaderPill(const char* id, std::string_view text, ImVec2 pos, Color accent, bool active) {
   const ImVec2 size(HeaderPillWidth(text), Px(kPillHeight));
   ImGui::SetCursorScreenPos(pos);
-  const bool clicked = ImGui::InvisibleButton(id, size);
+  const bool clicked = ImGui::InvisibleButton(id, size, ImGuiButtonFlags_EnableNav);
   const bool hovered = ImGui::IsItemHovered();
   ImDrawList* list = ImGui::GetWindowDrawList();
   const ImVec2 max(pos.x + size.x, pos.y + size.y);
@@ -42,7 +42,7 @@ bool HeaderPill(const char* id, std::string_view text, ImVec2 pos, Color accent,
   list->AddRectFilled(pos, max, fill);
   list->AddRect(pos, max, border, 0.0f, 0, 1.0f);
   ImFont* font = State.FontHud;
-  DrawText(list, font, ImVec2(pos.x + Px(9), pos.y + (size.y - font->FontSize) / 2), text_color,
+  DrawText(list, font, ImVec2(pos.x + Px(9), pos.y + (size.y - font->LegacySize) / 2), text_color,
            text);
   return clicked;
 }
@@ -90,13 +90,13 @@ bool ThemedButton(const char* label, Color accent, bool enabled) {
 }
 
 void PanelHeading(const char* title, const char* subtitle) {
-  ImGui::PushFont(State.FontHeading);
+  PushFontAtItsSize(State.FontHeading);
   ImGui::PushStyleColor(ImGuiCol_Text, ColCyan);
   ImGui::TextUnformatted(title);
   ImGui::PopStyleColor();
   ImGui::PopFont();
   if (subtitle != nullptr) {
-    ImGui::PushFont(State.FontHud);
+    PushFontAtItsSize(State.FontHud);
     ImGui::PushStyleColor(ImGuiCol_Text, ColMuted);
     // A subtitle wider than the panel gives up its middle (the install path's), keeping its start
     // and the version at its end; the whole text shows under the pointer.
@@ -154,7 +154,7 @@ void ChamferedFrame(ImDrawList* list, ImVec2 min, ImVec2 max, float topLeft, flo
 }
 
 void HudText(const char* text, Color color) {
-  ImGui::PushFont(State.FontHud);
+  PushFontAtItsSize(State.FontHud);
   ImGui::PushStyleColor(ImGuiCol_Text, color);
   ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(text);
@@ -185,7 +185,7 @@ ScrollCues DrawScrollCues() {
                                   ColViewFill);
     ImFont* font = State.FontConsole;
     const char* hint = "MORE BELOW";
-    const ImVec2 hintSize = font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, hint);
+    const ImVec2 hintSize = font->CalcTextSizeA(font->LegacySize, FLT_MAX, 0, hint);
     const float caret = Px(4.5f);
     const float right = max.x - Px(6);
     const float y = max.y - hintSize.y - Px(1);

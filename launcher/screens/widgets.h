@@ -14,6 +14,10 @@ namespace ui {
 // A logical length (1.0 at 96 DPI) in device pixels for the current UI scale.
 float Px(float logical);
 
+// Makes font current at the size it was loaded at (the launcher loads each font at its size for
+// the current UI scale); PopFont ends it.
+inline void PushFontAtItsSize(ImFont* font) { ImGui::PushFont(font, font->LegacySize); }
+
 enum class WindowButtonKind { Minimise = 0, Maximise = 1, Close = 2 };
 
 // A 22-high header pill whose width is HeaderPillWidth(text).

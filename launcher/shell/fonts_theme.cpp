@@ -2,10 +2,9 @@
 
 #include <imgui.h>
 
-#include <algorithm>
+#include <cmath>
 
 #include "platform/fonts.h"
-#include "shell/font_scale.h"
 #include "shell/launcher_state.h"
 
 namespace ui {
@@ -30,6 +29,8 @@ ImVec4 Rgba(int r, int g, int b, int a) {
 
 }  // namespace
 
+float FontPixels(float size, float scale) { return std::floor(size * scale + 1e-3f); }
+
 std::string FontFileFor(const FontRole& role) {
   for (const char* family : role.families) {
     std::string file = platform::FindFontFile(family, role.bold);
@@ -40,35 +41,29 @@ std::string FontFileFor(const FontRole& role) {
 
 ImFont* LoadFont(const FontRole& role) {
   ImGuiIO& io = ImGui::GetIO();
-  const float pixels = role.size * State.ui_scale;
   ImFontConfig config;
   config.OversampleH = 2;
+  config.SizePixels = FontPixels(role.size, State.ui_scale);
   const std::string file = FontFileFor(role);
   if (!file.empty()) {
-    // Laid out larger and drawn at the asked size, so that a fractional size stays what it is.
-    const int factor = std::max(FontLayoutFactor(pixels), 1);
-    config.RasterizerDensity = 1.0f / static_cast<float>(factor);
-    if (ImFont* font = io.Fonts->AddFontFromFileTTF(
-            file.c_str(), pixels * static_cast<float>(factor), &config, kGlyphRanges)) {
+    if (ImFont* font =
+            io.Fonts->AddFontFromFileTTF(file.c_str(), config.SizePixels, &config, kGlyphRanges)) {
       return font;
     }
-    config.RasterizerDensity = 1.0f;
   }
-  config.SizePixels = pixels;
   return io.Fonts->AddFontDefault(&config);
 }
 
+// The renderer backend uploads the atlas's glyphs as the frames ask for them.
 void BuildFonts() {
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
-  UseFractionalFontSizes(*io.Fonts);
   State.FontBody = LoadFont(kBody);
   State.FontHeading = LoadFont(kHeading);
   State.FontLabel = LoadFont(kLabel);
   State.FontConsole = LoadFont(kConsole);
   State.FontHud = LoadFont(kHud);
   io.FontDefault = State.FontBody;
-  io.Fonts->Build();
 }
 
 void ApplyTheme() {
@@ -104,7 +99,7 @@ void ApplyTheme() {
   colors[ImGuiCol_HeaderActive] = Rgba(0, 229, 255, 92);
   colors[ImGuiCol_TextSelectedBg] = Rgba(0, 229, 255, 77);
   // The frame around the item that keys or the gamepad rest on.
-  colors[ImGuiCol_NavHighlight] = ImGui::ColorConvertU32ToFloat4(ColAmber);
+  colors[ImGuiCol_NavCursor] = ImGui::ColorConvertU32ToFloat4(ColAmber);
 
   style.ScaleAllSizes(State.ui_scale);
 }

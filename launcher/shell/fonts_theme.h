@@ -15,14 +15,18 @@ struct FontRole {
   float size;
 };
 
+// The size in pixels that a role of the given size is loaded at for a UI scale: ImGui draws text
+// at whole pixel sizes only (it would round 14.5 up to 15), so the whole size at or below the
+// role's scaled size, so that text never outgrows the room laid out for it.
+float FontPixels(float size, float scale);
+
 // The file that a role's font comes from, or empty when ImGui's built-in font has to stand in.
 std::string FontFileFor(const FontRole& role);
 
-// Loads the role at size * ui_scale from its first installed family; never null.
+// Loads the role at FontPixels(size, ui_scale) from its first installed family; never null.
 ImFont* LoadFont(const FontRole& role);
 
 // Clears the atlas, loads the five roles into the launcher state and makes FontBody the default.
-// The renderer uploads the atlas at its next frame start.
 void BuildFonts();
 
 // Rebuilds the style from ImGui's defaults, so that a change of scale never compounds.

@@ -54,10 +54,8 @@ class CommandDeckTest : public ::testing::Test {
     ui::BuildFonts();
     ui::ApplyTheme();
     ui::EnableNavigation();
-    unsigned char* pixels = nullptr;
-    int w = 0;
-    int h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    // No renderer here: ImGui bakes glyphs as frames ask and nothing uploads them.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
 
     core::EventSink = ui::QueueSink;
     ui::State.console_lines.clear();
@@ -517,13 +515,15 @@ TEST_F(CommandDeckTest, APanelThatScrollsShowsWhichEdgeHidesRows) {
 // At 760 x 500 the header has no room for GAME LOG and EDIT LABELS; the globe's view offers them
 // above its target strip (whose top is 34 above the view's bottom at 333), right to left after
 // ADD TO STEAM, so that the game log and renaming stay one click away.
-TEST_F(CommandDeckTest, AtTheSmallestWindowTheViewOffersThePillsTheHeaderLeftOut) {
-  ImGui::GetIO().DisplaySize = ImVec2(760, 500);
+TEST_F(CommandDeckTest, ANarrowWindowsViewOffersThePillsTheHeaderLeftOut) {
+  // Narrower than the usual minimum, as an exact size can be: the header has no room for either.
+  const float width = 700;
+  ImGui::GetIO().DisplaySize = ImVec2(width, 500);
   Frames(2);
   ASSERT_FALSE(ui::Layout.headerShowsLog);
   ASSERT_FALSE(ui::Layout.headerShowsEdit);
   const float y = 333 - 34 - 30 + 11;
-  float right = 742 - 14;
+  float right = width - 18 - 14;
   if (!ui::Layout.headerShowsSteam) right -= ui::HeaderPillWidth("ADD TO STEAM") + 8;
   const float logWidth = ui::HeaderPillWidth("GAME LOG");
   Click(ImVec2(right - logWidth / 2, y));

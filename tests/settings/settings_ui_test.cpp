@@ -93,9 +93,8 @@ class SelectorRows : public SettingsUi {
     io.IniFilename = nullptr;
     io.DisplaySize = ImVec2(800, 600);
     io.DeltaTime = 1.0f / 60;
-    unsigned char* pixels;
-    int w, h;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    // No renderer here: ImGui bakes glyphs as frames ask and nothing uploads them.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
   }
   void TearDown() override { ImGui::DestroyContext(); }
 

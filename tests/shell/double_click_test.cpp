@@ -15,7 +15,8 @@ class DoubleClickFrames : public ::testing::Test {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.DisplaySize = ImVec2(400, 300);
-    io.Fonts->Build();
+    // No renderer here: ImGui bakes glyphs as frames ask and nothing uploads them.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
     io.AddMousePosEvent(100, 100);
   }
   void TearDown() override { ImGui::DestroyContext(); }

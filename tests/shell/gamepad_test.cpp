@@ -1,6 +1,6 @@
 // The gamepad fed into ImGui's gamepad keys, driven through one of SDL's virtual game controllers:
 // buttons and sticks in, ImGui's key state out.
-#include <SDL.h>
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -13,30 +13,31 @@ namespace {
 class GamepadKeys : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    device_ = SDL_JoystickAttachVirtualEx(&desc);
-    ASSERT_GE(device_, 0) << SDL_GetError();
-    stick_ = SDL_JoystickOpen(device_);
+    ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_GAMEPAD)) << SDL_GetError();
+    SDL_VirtualJoystickDesc desc;
+    SDL_INIT_INTERFACE(&desc);
+    desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
+    desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
+    desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
+    device_ = SDL_AttachVirtualJoystick(&desc);
+    ASSERT_NE(device_, 0u) << SDL_GetError();
+    stick_ = SDL_OpenJoystick(device_);
     ASSERT_NE(stick_, nullptr) << SDL_GetError();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.DisplaySize = ImVec2(400, 300);
     io.DeltaTime = 1.0f / 60;
-    io.Fonts->Build();
+    // No renderer here: ImGui bakes glyphs as frames ask and nothing uploads them.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
     Frame(true);  // opens the pad
   }
   void TearDown() override {
     pad_.Close();
     ImGui::DestroyContext();
-    if (stick_ != nullptr) SDL_JoystickClose(stick_);
-    if (device_ >= 0) SDL_JoystickDetachVirtual(device_);
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (stick_ != nullptr) SDL_CloseJoystick(stick_);
+    if (device_ != 0) SDL_DetachVirtualJoystick(device_);
+    SDL_QuitSubSystem(SDL_INIT_GAMEPAD);
   }
 
   // One frame with the pad read as the launcher reads it.
@@ -48,21 +49,21 @@ class GamepadKeys : public ::testing::Test {
 
   static float Analog(ImGuiKey key) { return ImGui::GetKeyData(key)->AnalogValue; }
 
-  int device_ = -1;
+  SDL_JoystickID device_ = 0;
   SDL_Joystick* stick_ = nullptr;
   Gamepad pad_;
 };
 
 TEST_F(GamepadKeys, ButtonsAndSticksBecomeImGuisGamepadKeys) {
-  // SDL's names follow the Xbox layout: B is the right face button, X the left one.
-  SDL_JoystickSetVirtualButton(stick_, SDL_CONTROLLER_BUTTON_B, 1);
-  SDL_JoystickSetVirtualButton(stick_, SDL_CONTROLLER_BUTTON_X, 1);
-  SDL_JoystickSetVirtualButton(stick_, SDL_CONTROLLER_BUTTON_DPAD_UP, 1);
-  SDL_JoystickSetVirtualButton(stick_, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 1);
-  SDL_JoystickSetVirtualAxis(stick_, SDL_CONTROLLER_AXIS_LEFTX, -32768);
-  SDL_JoystickSetVirtualAxis(stick_, SDL_CONTROLLER_AXIS_RIGHTY, 20384);  // halfway past the dead zone
-  SDL_JoystickSetVirtualAxis(stick_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
-  SDL_JoystickSetVirtualAxis(stick_, SDL_CONTROLLER_AXIS_LEFTY, 4000);  // inside the dead zone
+  // SDL names the face buttons by where they sit: east is the right one, west the left.
+  SDL_SetJoystickVirtualButton(stick_, SDL_GAMEPAD_BUTTON_EAST, 1);
+  SDL_SetJoystickVirtualButton(stick_, SDL_GAMEPAD_BUTTON_WEST, 1);
+  SDL_SetJoystickVirtualButton(stick_, SDL_GAMEPAD_BUTTON_DPAD_UP, 1);
+  SDL_SetJoystickVirtualButton(stick_, SDL_GAMEPAD_BUTTON_LEFT_SHOULDER, 1);
+  SDL_SetJoystickVirtualAxis(stick_, SDL_GAMEPAD_AXIS_LEFTX, -32768);
+  SDL_SetJoystickVirtualAxis(stick_, SDL_GAMEPAD_AXIS_RIGHTY, 20384);  // halfway past the dead zone
+  SDL_SetJoystickVirtualAxis(stick_, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, 32767);
+  SDL_SetJoystickVirtualAxis(stick_, SDL_GAMEPAD_AXIS_LEFTY, 4000);  // inside the dead zone
   Frame(true);
   EXPECT_TRUE(ImGui::GetIO().BackendFlags & ImGuiBackendFlags_HasGamepad);
   EXPECT_TRUE(ImGui::IsKeyDown(ImGuiKey_GamepadFaceRight));
@@ -87,8 +88,8 @@ TEST_F(GamepadKeys, ButtonsAndSticksBecomeImGuisGamepadKeys) {
 }
 
 TEST_F(GamepadKeys, EverythingReadsReleasedWithoutTheFocusOrThePad) {
-  SDL_JoystickSetVirtualButton(stick_, SDL_CONTROLLER_BUTTON_A, 1);
-  SDL_JoystickSetVirtualAxis(stick_, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  SDL_SetJoystickVirtualButton(stick_, SDL_GAMEPAD_BUTTON_SOUTH, 1);
+  SDL_SetJoystickVirtualAxis(stick_, SDL_GAMEPAD_AXIS_LEFTX, 32767);
   Frame(true);
   ASSERT_TRUE(ImGui::IsKeyDown(ImGuiKey_GamepadFaceDown));
   Frame(false);
@@ -98,10 +99,10 @@ TEST_F(GamepadKeys, EverythingReadsReleasedWithoutTheFocusOrThePad) {
   Frame(true);
   ASSERT_TRUE(ImGui::IsKeyDown(ImGuiKey_GamepadFaceDown));
   // The pad goes away with its button held.
-  SDL_JoystickClose(stick_);
+  SDL_CloseJoystick(stick_);
   stick_ = nullptr;
-  ASSERT_EQ(SDL_JoystickDetachVirtual(device_), 0);
-  device_ = -1;
+  ASSERT_TRUE(SDL_DetachVirtualJoystick(device_));
+  device_ = 0;
   Frame(true);
   EXPECT_FALSE(ImGui::IsKeyDown(ImGuiKey_GamepadFaceDown));
   EXPECT_FLOAT_EQ(Analog(ImGuiKey_GamepadLStickRight), 0.0f);

@@ -1,9 +1,8 @@
-// The stand-in game on Linux: its window with SDL2 and Dear ImGui, its settings under XDG.
-#define SDL_MAIN_HANDLED
-#include <SDL.h>
+// The stand-in game on Linux: its window with SDL3 and Dear ImGui, its settings under XDG.
+#include <SDL3/SDL.h>
 #include <imgui.h>
-#include <imgui_impl_sdl2.h>
-#include <imgui_impl_sdlrenderer2.h>
+#include <imgui_impl_sdl3.h>
+#include <imgui_impl_sdlrenderer3.h>
 
 #include <cstdlib>
 
@@ -33,11 +32,9 @@ bool CanShowWindow() {
 }
 
 void ShowWindow(const std::vector<std::string>& lines) {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-  SDL_Window* window = SDL_CreateWindow("Halcrest: Vantrel", SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, 720, 360, SDL_WINDOW_RESIZABLE);
-  SDL_Renderer* renderer =
-      window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
+  if (!SDL_Init(SDL_INIT_VIDEO)) return;
+  SDL_Window* window = SDL_CreateWindow("Halcrest: Vantrel", 720, 360, SDL_WINDOW_RESIZABLE);
+  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, nullptr) : nullptr;
   if (renderer == nullptr) {
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();
@@ -46,18 +43,19 @@ void ShowWindow(const std::vector<std::string>& lines) {
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;
-  ImGui_ImplSDL2_InitForSDLRenderer(window, renderer);
-  ImGui_ImplSDLRenderer2_Init(renderer);
+  SDL_SetRenderVSync(renderer, 1);
+  ImGui_ImplSDL3_InitForSDLRenderer(window, renderer);
+  ImGui_ImplSDLRenderer3_Init(renderer);
 
   for (bool running = true; running;) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-      ImGui_ImplSDL2_ProcessEvent(&event);
-      if (event.type == SDL_QUIT) running = false;
-      if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) running = false;
+      ImGui_ImplSDL3_ProcessEvent(&event);
+      if (event.type == SDL_EVENT_QUIT) running = false;
+      if (event.type == SDL_EVENT_KEY_DOWN && event.key.key == SDLK_ESCAPE) running = false;
     }
-    ImGui_ImplSDLRenderer2_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
+    ImGui_ImplSDLRenderer3_NewFrame();
+    ImGui_ImplSDL3_NewFrame();
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
@@ -69,11 +67,11 @@ void ShowWindow(const std::vector<std::string>& lines) {
     ImGui::Render();
     SDL_SetRenderDrawColor(renderer, 12, 16, 20, 255);
     SDL_RenderClear(renderer);
-    ImGui_ImplSDLRenderer2_RenderDrawData(ImGui::GetDrawData());
+    ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), renderer);
     SDL_RenderPresent(renderer);
   }
-  ImGui_ImplSDLRenderer2_Shutdown();
-  ImGui_ImplSDL2_Shutdown();
+  ImGui_ImplSDLRenderer3_Shutdown();
+  ImGui_ImplSDL3_Shutdown();
   ImGui::DestroyContext();
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);

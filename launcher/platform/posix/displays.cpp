@@ -1,11 +1,12 @@
-// Graphics cards through the Vulkan loader, monitors through SDL2's display list.
+// Graphics cards through the Vulkan loader, monitors through SDL's display list.
 #include "platform/displays.h"
 
 #include <dlfcn.h>
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #define VK_NO_PROTOTYPES
@@ -107,29 +108,32 @@ std::vector<GraphicsCardInfo> EnumerateGraphicsCards() {
 std::vector<MonitorInfo> EnumerateMonitors() {
   // The launcher asks with its window open; anyone else gets the video subsystem for the call.
   const bool borrowVideo = SDL_WasInit(SDL_INIT_VIDEO) == 0;
-  if (borrowVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return {};
+  if (borrowVideo && !SDL_InitSubSystem(SDL_INIT_VIDEO)) return {};
 
   std::vector<MonitorInfo> monitors;
-  const int count = SDL_GetNumVideoDisplays();
-  for (int index = 0; index < count; ++index) {
+  int count = 0;
+  SDL_DisplayID* displays = SDL_GetDisplays(&count);
+  const SDL_DisplayID primary = SDL_GetPrimaryDisplay();
+  for (int index = 0; index < count && displays != nullptr; ++index) {
+    const SDL_DisplayID display = displays[index];
     SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(index, &bounds) != 0) continue;
+    if (!SDL_GetDisplayBounds(display, &bounds)) continue;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(index, &usable) != 0) usable = bounds;
+    if (!SDL_GetDisplayUsableBounds(display, &usable)) usable = bounds;
     MonitorInfo monitor;
     // Named by position, as the game finds the display again by the same index.
     monitor.device = "DISPLAY" + std::to_string(index + 1);
     monitor.monitor_rect = ToScreenRect(bounds);
     monitor.work_rect = ToScreenRect(usable);
-    monitor.primary = index == 0;  // SDL lists the primary display first
-    SDL_DisplayMode mode;
-    if (SDL_GetCurrentDisplayMode(index, &mode) == 0) {
-      monitor.width = static_cast<uint32_t>(std::max(mode.w, 0));
-      monitor.height = static_cast<uint32_t>(std::max(mode.h, 0));
-      monitor.refresh = static_cast<uint32_t>(std::max(mode.refresh_rate, 0));
+    monitor.primary = display == primary;  // SDL lists the primary display first
+    if (const SDL_DisplayMode* mode = SDL_GetCurrentDisplayMode(display)) {
+      monitor.width = static_cast<uint32_t>(std::max(mode->w, 0));
+      monitor.height = static_cast<uint32_t>(std::max(mode->h, 0));
+      monitor.refresh = static_cast<uint32_t>(std::max(std::lround(mode->refresh_rate), 0L));
     }
     monitors.push_back(std::move(monitor));
   }
+  SDL_free(displays);
 
   if (borrowVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return monitors;

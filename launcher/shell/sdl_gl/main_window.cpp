@@ -1,4 +1,4 @@
-// ui::Main with SDL2 and OpenGL 3: the launcher's window, its OpenGL context, the ImGui context and
+// ui::Main with SDL3 and OpenGL 3: the launcher's window, its OpenGL context, the ImGui context and
 // the frame loop.
 //
 //   Start-up   the shared preparation (event sink, install folder, preferences, sounds), window,
@@ -8,14 +8,15 @@
 //   Shutdown   an install in progress is cancelled and given up to 10 s to clean up
 #include "shell/main_window.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
+#include <SDL3/SDL.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_opengl3_loader.h>
-#include <imgui_impl_sdl2.h>
+#include <imgui_impl_sdl3.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -58,24 +59,20 @@ double g_refreshHz = 60;
 // Out of focus with no job running, a few frames a second keep the globe turning.
 constexpr double kIdleUnfocusedHz = 10;
 
-// The display under the mouse pointer, or the first display.
-int DisplayUnderPointer() {
-  int x = 0;
-  int y = 0;
+// The display under the mouse pointer, or the primary display.
+SDL_DisplayID DisplayUnderPointer() {
+  float x = 0;
+  float y = 0;
   SDL_GetGlobalMouseState(&x, &y);
-  const SDL_Point point{x, y};
-  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&point, &bounds)) return i;
-  }
-  return 0;
+  const SDL_Point point{static_cast<int>(x), static_cast<int>(y)};
+  const SDL_DisplayID display = SDL_GetDisplayForPoint(&point);
+  return display != 0 ? display : SDL_GetPrimaryDisplay();
 }
 
-// The display's DPI over 96; 1 when the display does not say.
-float DisplayScale(int display) {
-  float dpi = 0;
-  if (SDL_GetDisplayDPI(display, nullptr, &dpi, nullptr) != 0 || dpi <= 0) return 1.0f;
-  return dpi / 96.0f;
+// The scale the desktop asks of programs on the display (its DPI over 96); 1 when it does not say.
+float DisplayScale(SDL_DisplayID display) {
+  const float scale = SDL_GetDisplayContentScale(display);
+  return scale > 0 ? scale : 1.0f;
 }
 
 // The display's work area, where the window opens; its minimum size never exceeds it.
@@ -90,9 +87,9 @@ void ApplyMinimumSize() {
   SDL_SetWindowMinimumSize(g_window, minimum.width, minimum.height);
 }
 
-double DisplayRefreshHz(int display) {
-  SDL_DisplayMode mode{};
-  return RefreshRateOr60(SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
+double DisplayRefreshHz(SDL_DisplayID display) {
+  const SDL_DisplayMode* mode = SDL_GetCurrentDisplayMode(display);
+  return RefreshRateOr60(mode != nullptr ? static_cast<int>(std::lround(mode->refresh_rate)) : 0);
 }
 
 // Borders resize, the header bar (where no widget is under the pointer) drags.
@@ -132,8 +129,8 @@ bool OnRealDisplay() {
 
 // Without a usable display or OpenGL 3 there is nothing to show: say so and end with 1.
 int NoDevice(bool canShowBox) {
-  if (!canShowBox || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vantrel Recomp",
-                                              kNoDeviceText, g_window) != 0) {
+  if (!canShowBox ||
+      !SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vantrel Recomp", kNoDeviceText, g_window)) {
     platform::WriteStderr(std::string(kNoDeviceText) + "\n");
   }
   if (g_window != nullptr) SDL_DestroyWindow(g_window);
@@ -145,7 +142,7 @@ int NoDevice(bool canShowBox) {
 void SaveScreenshot(const std::string& path) {
   int width = 0;
   int height = 0;
-  SDL_GL_GetDrawableSize(g_window, &width, &height);
+  SDL_GetWindowSizeInPixels(g_window, &width, &height);
   if (width <= 0 || height <= 0) return;
   const size_t row = static_cast<size_t>(width) * 4;
   std::vector<std::uint8_t> pixels(row * static_cast<size_t>(height));
@@ -161,79 +158,84 @@ void SaveScreenshot(const std::string& path) {
 }
 
 // SDL reports a press that its hit test took (a drag or a resize) as this event only; the
-// header's double-click is paired from those on the drag area.
-void HeaderPressTaken(Uint32 timestamp) {
+// header's double-click is paired from those on the drag area. Its time stamps are nanoseconds.
+void HeaderPressTaken(Uint64 timestampNs) {
   if (!g_lastHitDrags) {
     g_headerClicks.Reset();
     return;
   }
-  int x = 0;
-  int y = 0;
+  float x = 0;
+  float y = 0;
   SDL_GetGlobalMouseState(&x, &y);
-  if (g_headerClicks.Press(timestamp, x, y)) ToggleMaximiseWindow();
+  const auto ms = static_cast<std::uint32_t>(SDL_NS_TO_MS(timestampNs));
+  if (g_headerClicks.Press(ms, static_cast<int>(x), static_cast<int>(y))) ToggleMaximiseWindow();
 }
 
 // The window's icon in the task bar and the window switcher, from the program's icon.
 void SetWindowIcon() {
   Image icon = LoadIconImage(64);
   if (icon.width == 0) return;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      icon.rgba.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface = SDL_CreateSurfaceFrom(icon.width, icon.height, SDL_PIXELFORMAT_RGBA32,
+                                               icon.rgba.data(), icon.width * 4);
   if (surface == nullptr) return;
   SDL_SetWindowIcon(g_window, surface);
-  SDL_FreeSurface(surface);
+  SDL_DestroySurface(surface);
+}
+
+// The window moved to another display, or the desktop changed the display's scale.
+void FollowDisplay(SDL_DisplayID display) {
+  if (display == 0) return;
+  g_refreshHz = DisplayRefreshHz(display);
+  SDL_GetDisplayUsableBounds(display, &g_workArea);
+  const float scale = DisplayScale(display);
+  if (scale != State.ui_scale) {
+    State.ui_scale = scale;
+    State.fonts_dirty = true;
+    ApplyMinimumSize();
+  }
 }
 
 void HandleWindowEvent(const SDL_WindowEvent& event) {
   if (event.windowID != SDL_GetWindowID(g_window)) return;
-  if (event.event == SDL_WINDOWEVENT_CLOSE) State.quit_requested = true;
-  if (event.event == SDL_WINDOWEVENT_HIT_TEST) HeaderPressTaken(event.timestamp);
-  if (event.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
-    g_refreshHz = DisplayRefreshHz(event.data1);
-    SDL_GetDisplayUsableBounds(event.data1, &g_workArea);
-    const float scale = DisplayScale(event.data1);
-    if (scale != State.ui_scale) {
-      State.ui_scale = scale;
-      State.fonts_dirty = true;
-      ApplyMinimumSize();
-    }
+  switch (event.type) {
+    case SDL_EVENT_WINDOW_CLOSE_REQUESTED: State.quit_requested = true; break;
+    case SDL_EVENT_WINDOW_HIT_TEST: HeaderPressTaken(event.timestamp); break;
+    case SDL_EVENT_WINDOW_DISPLAY_CHANGED:
+    case SDL_EVENT_WINDOW_DISPLAY_SCALE_CHANGED: FollowDisplay(SDL_GetDisplayForWindow(g_window)); break;
+    default: break;
   }
 }
 
 void PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
-    ImGui_ImplSDL2_ProcessEvent(&event);
-    if (event.type == SDL_QUIT) State.quit_requested = true;
-    if (event.type == SDL_WINDOWEVENT) HandleWindowEvent(event.window);
-    if (event.type == SDL_MOUSEBUTTONDOWN) g_headerClicks.Reset();
+    ImGui_ImplSDL3_ProcessEvent(&event);
+    if (event.type == SDL_EVENT_QUIT) State.quit_requested = true;
+    if (event.type >= SDL_EVENT_WINDOW_FIRST && event.type <= SDL_EVENT_WINDOW_LAST) {
+      HandleWindowEvent(event.window);
+    }
+    if (event.type == SDL_EVENT_MOUSE_BUTTON_DOWN) g_headerClicks.Reset();
   }
 }
 
 void RenderFrame() {
   if (State.fonts_dirty) {
     State.fonts_dirty = false;
-    ImGui_ImplOpenGL3_DestroyDeviceObjects();
     BuildFonts();
     ApplyTheme();
   }
   DrainEvents();
   ImGui_ImplOpenGL3_NewFrame();
-  // The platform backend would open and read the first controller on its own; the launcher's
-  // own mapping (and its focus rule) replaces that, so the backend is kept from the pad.
+  ImGui_ImplSDL3_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
-  const ImGuiConfigFlags flags = io.ConfigFlags;
-  io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
-  ImGui_ImplSDL2_NewFrame();
-  io.ConfigFlags = flags;
   // The backend also queues the pointer from the display's global state, which SDL refreshes late
   // on X servers that send no raw motion; the window's own motion events are always current, so
   // their position is queued last and wins.
   if (SDL_GetMouseFocus() == g_window) {
-    int x = 0;
-    int y = 0;
+    float x = 0;
+    float y = 0;
     SDL_GetMouseState(&x, &y);
-    io.AddMousePosEvent(static_cast<float>(x), static_cast<float>(y));
+    io.AddMousePosEvent(x, y);
   }
   g_gamepad.Update((SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS) != 0);
   g_doubleClick.BeforeNewFrame(io);
@@ -243,7 +245,7 @@ void RenderFrame() {
   ImGui::Render();
   int width = 0;
   int height = 0;
-  SDL_GL_GetDrawableSize(g_window, &width, &height);
+  SDL_GetWindowSizeInPixels(g_window, &width, &height);
   glViewport(0, 0, width, height);
   glClearColor(kClearColour[0], kClearColour[1], kClearColour[2], 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -314,13 +316,10 @@ void HideLauncherWindow() { SDL_HideWindow(g_window); }
 }  // namespace
 
 platform::NativeWindow LauncherWindow() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (g_window == nullptr || SDL_GetWindowWMInfo(g_window, &info) != SDL_TRUE) return {};
-#if defined(SDL_VIDEO_DRIVER_X11)
-  if (info.subsystem == SDL_SYSWM_X11) return {static_cast<uint64_t>(info.info.x11.window)};
-#endif
-  return {};
+  if (g_window == nullptr) return {};
+  const SDL_PropertiesID properties = SDL_GetWindowProperties(g_window);
+  const Sint64 x11Window = SDL_GetNumberProperty(properties, SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
+  return {static_cast<uint64_t>(x11Window)};
 }
 
 void MinimiseWindow() { SDL_MinimizeWindow(g_window); }
@@ -328,7 +327,7 @@ void MinimiseWindow() { SDL_MinimizeWindow(g_window); }
 // SDL queues the quit for the main thread.
 void PostQuit() {
   SDL_Event quit{};
-  quit.type = SDL_QUIT;
+  quit.type = SDL_EVENT_QUIT;
   SDL_PushEvent(&quit);
 }
 
@@ -343,7 +342,7 @@ void ToggleMaximiseWindow() {
 void ReleaseGamepad() {
   g_gamepad.Close();
   if (!g_padSubsystemOurs) return;
-  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  SDL_QuitSubSystem(SDL_INIT_GAMEPAD);
   g_padSubsystemOurs = false;
   g_padReleased = true;
 }
@@ -351,11 +350,28 @@ void ReleaseGamepad() {
 void ReclaimGamepad() {
   if (!g_padReleased) return;
   g_padReleased = false;
-  g_padSubsystemOurs = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  g_padSubsystemOurs = SDL_InitSubSystem(SDL_INIT_GAMEPAD);
 }
 
 bool IsWindowMaximised() {
   return g_window != nullptr && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
+// The window, centred on the display's work area, hidden until its size and position are set.
+SDL_Window* CreateLauncherWindow(const SDL_Rect& work, int width, int height) {
+  const SDL_PropertiesID properties = SDL_CreateProperties();
+  SDL_SetStringProperty(properties, SDL_PROP_WINDOW_CREATE_TITLE_STRING, kWindowTitle);
+  SDL_SetNumberProperty(properties, SDL_PROP_WINDOW_CREATE_X_NUMBER, work.x + (work.w - width) / 2);
+  SDL_SetNumberProperty(properties, SDL_PROP_WINDOW_CREATE_Y_NUMBER, work.y + (work.h - height) / 2);
+  SDL_SetNumberProperty(properties, SDL_PROP_WINDOW_CREATE_WIDTH_NUMBER, width);
+  SDL_SetNumberProperty(properties, SDL_PROP_WINDOW_CREATE_HEIGHT_NUMBER, height);
+  SDL_SetNumberProperty(properties, SDL_PROP_WINDOW_CREATE_FLAGS_NUMBER,
+                        static_cast<Sint64>(SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS |
+                                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY |
+                                            SDL_WINDOW_HIDDEN));
+  SDL_Window* window = SDL_CreateWindowWithProperties(properties);
+  SDL_DestroyProperties(properties);
+  return window;
 }
 
 int Main(const std::wstring& updateDir, bool play) {
@@ -363,9 +379,9 @@ int Main(const std::wstring& updateDir, bool play) {
   const StartOptions options = ReadStartOptions();
   const bool shotMode = !options.shotPath.empty();
 
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return NoDevice(false);
+  if (!SDL_Init(SDL_INIT_VIDEO)) return NoDevice(false);
   if (!OnRealDisplay()) return NoDevice(false);
-  const int display = DisplayUnderPointer();
+  const SDL_DisplayID display = DisplayUnderPointer();
   State.ui_scale = DisplayScale(display);
   SDL_GetDisplayUsableBounds(display, &g_workArea);
   const SDL_Rect work = g_workArea;
@@ -376,16 +392,13 @@ int Main(const std::wstring& updateDir, bool play) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-  const Uint32 windowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE |
-                             SDL_WINDOW_ALLOW_HIGHDPI | (shotMode ? SDL_WINDOW_HIDDEN : 0);
-  g_window = SDL_CreateWindow(kWindowTitle, work.x + (work.w - width) / 2, work.y + (work.h - height) / 2,
-                              width, height, windowFlags);
+  g_window = CreateLauncherWindow(work, width, height);
   if (g_window == nullptr) return NoDevice(!shotMode);
   SDL_GLContext context = SDL_GL_CreateContext(g_window);
   if (context == nullptr) return NoDevice(!shotMode);
   SDL_GL_MakeCurrent(g_window, context);
   // Some servers (Xvfb among them) cannot wait for a refresh; the loop then paces itself.
-  g_vsync = !shotMode && SDL_GL_SetSwapInterval(1) == 0;
+  g_vsync = !shotMode && SDL_GL_SetSwapInterval(1);
   if (shotMode) SDL_GL_SetSwapInterval(0);
   g_refreshHz = DisplayRefreshHz(display);
   ApplyMinimumSize();
@@ -397,8 +410,10 @@ int Main(const std::wstring& updateDir, bool play) {
     ApplyMinimumSize();
     SDL_SetWindowSize(g_window, options.width, options.height);
   }
-
-  if (!shotMode) SDL_RaiseWindow(g_window);
+  if (!shotMode) {
+    SDL_ShowWindow(g_window);
+    SDL_RaiseWindow(g_window);
+  }
 
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
@@ -407,12 +422,14 @@ int Main(const std::wstring& updateDir, bool play) {
   EnableNavigation();
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   // Without it, only the gamepad is missing.
-  g_padSubsystemOurs = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-  ImGui_ImplSDL2_InitForOpenGL(g_window, context);
+  g_padSubsystemOurs = SDL_InitSubSystem(SDL_INIT_GAMEPAD);
+  ImGui_ImplSDL3_InitForOpenGL(g_window, context);
+  // The launcher reads the pad itself (its mapping and its focus rule): the backend opens none.
+  ImGui_ImplSDL3_SetGamepadMode(ImGui_ImplSDL3_GamepadMode_Manual, nullptr, 0);
   if (!ImGui_ImplOpenGL3_Init("#version 130")) {
-    ImGui_ImplSDL2_Shutdown();
+    ImGui_ImplSDL3_Shutdown();
     ImGui::DestroyContext();
-    SDL_GL_DeleteContext(context);
+    SDL_GL_DestroyContext(context);
     return NoDevice(!shotMode);
   }
   BuildFonts();
@@ -427,9 +444,9 @@ int Main(const std::wstring& updateDir, bool play) {
   State.emblem_texture = nullptr;
   g_gamepad.Close();
   ImGui_ImplOpenGL3_Shutdown();
-  ImGui_ImplSDL2_Shutdown();
+  ImGui_ImplSDL3_Shutdown();
   ImGui::DestroyContext();
-  SDL_GL_DeleteContext(context);
+  SDL_GL_DestroyContext(context);
   SDL_DestroyWindow(g_window);
   g_window = nullptr;
   SDL_Quit();

@@ -1,30 +1,26 @@
 // The cues through SDL's audio device.
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 #include "shell/sound_output.h"
 
 namespace ui {
-// The audio device, opened on the first cue. A new cue clears what is still queued, so two quick
-// clicks restart the click instead of mixing.
+// The audio stream on the default device, opened on the first cue. A new cue clears what is still
+// queued, so two quick clicks restart the click instead of mixing.
 void PlayThroughDevice(Cue, const std::vector<std::uint8_t>& buffer) {
-  static SDL_AudioDeviceID device = 0;
+  static SDL_AudioStream* stream = nullptr;
   static bool tried = false;
   if (!tried) {
     tried = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-      SDL_AudioSpec wanted{};
-      wanted.freq = kCueSampleRate;
-      wanted.format = AUDIO_S16LSB;
-      wanted.channels = 1;
-      wanted.samples = 1024;
-      device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO)) {
+      const SDL_AudioSpec spec{SDL_AUDIO_S16LE, 1, kCueSampleRate};
+      stream = SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, nullptr, nullptr);
     }
   }
-  if (device == 0 || buffer.size() <= kCueHeaderSize) return;
-  SDL_ClearQueuedAudio(device);
-  SDL_QueueAudio(device, buffer.data() + kCueHeaderSize,
-                 static_cast<Uint32>(buffer.size() - kCueHeaderSize));
-  SDL_PauseAudioDevice(device, 0);
+  if (stream == nullptr || buffer.size() <= kCueHeaderSize) return;
+  SDL_ClearAudioStream(stream);
+  SDL_PutAudioStreamData(stream, buffer.data() + kCueHeaderSize,
+                         static_cast<int>(buffer.size() - kCueHeaderSize));
+  SDL_ResumeAudioStreamDevice(stream);
 }
 
 }  // namespace ui
