@@ -261,19 +261,12 @@ bool PumpMessages() {
 void RenderFrame() {
   if (State.fonts_dirty) {
     State.fonts_dirty = false;
-    ImGui_ImplDX11_InvalidateDeviceObjects();
     BuildFonts();
     ApplyTheme();
   }
   DrainEvents();
   ImGui_ImplDX11_NewFrame();
-  // The platform backend would read XInput's first pad on its own; the launcher's own mapping
-  // (and its focus rule) replaces that, so the backend is kept from the pad.
-  ImGuiIO& io = ImGui::GetIO();
-  const ImGuiConfigFlags flags = io.ConfigFlags;
-  io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
   ImGui_ImplWin32_NewFrame();
-  io.ConfigFlags = flags;
   g_gamepad.Update(GetForegroundWindow() == g_window);
 
   ImGui::NewFrame();
