@@ -1,10 +1,10 @@
-// ui::Main with SDL3 and OpenGL 3: the launcher's window, its OpenGL context, the ImGui context and
-// the frame loop.
+// ui::Main with SDL3 and OpenGL 3: the launcher's window, its OpenGL context and the ImGui context,
+// around the shared frame loop.
 //
 //   Start-up   the shared preparation (event sink, install folder, preferences, sounds), window,
 //              context, GUI, fonts, then the shared start of work (console lines, the update job
 //              or the release check)
-//   Frame loop window events, event intake, gamepad, DrawFrame, render, present
+//   Frame loop the shared one (shell/frame_loop.h), with SDL's events, OpenGL and the swap
 //   Shutdown   an install in progress is cancelled and given up to 10 s to clean up
 #include "shell/main_window.h"
 
@@ -23,17 +23,15 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/files.h"
-#include "platform/text.h"
 #include "screens/frame.h"
-#include "shell/double_click.h"
+#include "shell/border_hit_test.h"
 #include "shell/emblem.h"
 #include "shell/fonts_theme.h"
+#include "shell/frame_loop.h"
 #include "shell/frame_pacer.h"
 #include "shell/gamepad.h"
 #include "shell/header_clicks.h"
 #include "shell/launcher_state.h"
-#include "shell/screenshot.h"
 #include "shell/startup.h"
 #include "shell/window_control.h"
 
@@ -44,7 +42,6 @@ constexpr const char* kNoDeviceText = "OpenGL 3 is not available on this PC.";
 
 SDL_Window* g_window = nullptr;
 Gamepad g_gamepad;
-DoubleClickTime g_doubleClick;
 // The controller subsystem was started by the launcher (and is its to stop).
 bool g_padSubsystemOurs = false;
 // ReleaseGamepad stopped that subsystem.
@@ -56,8 +53,6 @@ HeaderDoubleClick g_headerClicks(300, 6);
 // The swap waits for the display's refresh; when it cannot, FramePacer stands in for it.
 bool g_vsync = false;
 double g_refreshHz = 60;
-// Out of focus with no job running, a few frames a second keep the globe turning.
-constexpr double kIdleUnfocusedHz = 10;
 
 // The display under the mouse pointer, or the primary display.
 SDL_DisplayID DisplayUnderPointer() {
@@ -92,27 +87,29 @@ double DisplayRefreshHz(SDL_DisplayID display) {
   return RefreshRateOr60(mode != nullptr ? static_cast<int>(std::lround(mode->refresh_rate)) : 0);
 }
 
-// Borders resize, the header bar (where no widget is under the pointer) drags.
+SDL_HitTestResult ToSdl(WindowZone zone) {
+  switch (zone) {
+    case WindowZone::TopLeft: return SDL_HITTEST_RESIZE_TOPLEFT;
+    case WindowZone::TopRight: return SDL_HITTEST_RESIZE_TOPRIGHT;
+    case WindowZone::BottomLeft: return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+    case WindowZone::BottomRight: return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+    case WindowZone::Left: return SDL_HITTEST_RESIZE_LEFT;
+    case WindowZone::Right: return SDL_HITTEST_RESIZE_RIGHT;
+    case WindowZone::Top: return SDL_HITTEST_RESIZE_TOP;
+    case WindowZone::Bottom: return SDL_HITTEST_RESIZE_BOTTOM;
+    case WindowZone::Caption: return SDL_HITTEST_DRAGGABLE;
+    case WindowZone::Client: break;
+  }
+  return SDL_HITTEST_NORMAL;
+}
+
 SDL_HitTestResult HitTest(SDL_Window* window, const SDL_Point* point, void*) {
   int width = 0;
   int height = 0;
   SDL_GetWindowSize(window, &width, &height);
-  const int b = static_cast<int>(kResizeBorder * State.ui_scale);
-  const int x = point->x;
-  const int y = point->y;
-  g_lastHitDrags = false;
-  if (!IsWindowMaximised()) {
-    if (x < b && y < b) return SDL_HITTEST_RESIZE_TOPLEFT;
-    if (y < b && x >= width - b) return SDL_HITTEST_RESIZE_TOPRIGHT;
-    if (x < b && y >= height - b) return SDL_HITTEST_RESIZE_BOTTOMLEFT;
-    if (x >= width - b && y >= height - b) return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
-    if (x < b) return SDL_HITTEST_RESIZE_LEFT;
-    if (x >= width - b) return SDL_HITTEST_RESIZE_RIGHT;
-    if (y < b) return SDL_HITTEST_RESIZE_TOP;
-    if (y >= height - b) return SDL_HITTEST_RESIZE_BOTTOM;
-  }
-  g_lastHitDrags = static_cast<float>(y) < State.header_height && !State.header_hot;
-  return g_lastHitDrags ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+  const WindowZone zone = ZoneAt(point->x, point->y, width, height, IsWindowMaximised());
+  g_lastHitDrags = zone == WindowZone::Caption;
+  return ToSdl(zone);
 }
 
 // SDL falls back to drivers that draw nowhere (offscreen, dummy, the bare console) when no
@@ -139,22 +136,20 @@ int NoDevice(bool canShowBox) {
   return 1;
 }
 
-void SaveScreenshot(const std::string& path) {
-  int width = 0;
-  int height = 0;
+// The back buffer as RGBA rows, top row first (OpenGL reads the bottom row first).
+bool ReadBackBuffer(int& width, int& height, std::vector<std::uint8_t>& rgba) {
   SDL_GetWindowSizeInPixels(g_window, &width, &height);
-  if (width <= 0 || height <= 0) return;
+  if (width <= 0 || height <= 0) return false;
   const size_t row = static_cast<size_t>(width) * 4;
-  std::vector<std::uint8_t> pixels(row * static_cast<size_t>(height));
+  std::vector<std::uint8_t> bottomUp(row * static_cast<size_t>(height));
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  // OpenGL reads bottom row first; the file wants the top row first.
-  std::vector<std::uint8_t> topDown(pixels.size());
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  rgba.resize(bottomUp.size());
   for (int y = 0; y < height; ++y) {
-    std::memcpy(&topDown[static_cast<size_t>(y) * row],
-                &pixels[static_cast<size_t>(height - 1 - y) * row], row);
+    std::memcpy(&rgba[static_cast<size_t>(y) * row],
+                &bottomUp[static_cast<size_t>(height - 1 - y) * row], row);
   }
-  platform::WriteFileAtomic(platform::Utf8ToWide(path), EncodeBmp(width, height, topDown.data()));
+  return true;
 }
 
 // SDL reports a press that its hit test took (a drag or a resize) as this event only; the
@@ -206,7 +201,7 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
-void PumpEvents() {
+void PumpSdlEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     ImGui_ImplSDL3_ProcessEvent(&event);
@@ -218,98 +213,50 @@ void PumpEvents() {
   }
 }
 
-void RenderFrame() {
-  if (State.fonts_dirty) {
-    State.fonts_dirty = false;
-    BuildFonts();
-    ApplyTheme();
-  }
-  DrainEvents();
-  ImGui_ImplOpenGL3_NewFrame();
-  ImGui_ImplSDL3_NewFrame();
-  ImGuiIO& io = ImGui::GetIO();
-  // The backend also queues the pointer from the display's global state, which SDL refreshes late
-  // on X servers that send no raw motion; the window's own motion events are always current, so
-  // their position is queued last and wins.
-  if (SDL_GetMouseFocus() == g_window) {
-    float x = 0;
-    float y = 0;
-    SDL_GetMouseState(&x, &y);
-    io.AddMousePosEvent(x, y);
-  }
-  g_gamepad.Update((SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS) != 0);
-  g_doubleClick.BeforeNewFrame(io);
+bool HasFocus() { return (SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
-  ImGui::NewFrame();
-  DrawFrame();
-  ImGui::Render();
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSizeInPixels(g_window, &width, &height);
-  glViewport(0, 0, width, height);
-  glClearColor(kClearColour[0], kClearColour[1], kClearColour[2], 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-}
+// The window, its OpenGL context and SDL's events for the shared frame loop.
+class SdlGlHost : public FrameHost {
+ public:
+  void PumpEvents() override { PumpSdlEvents(); }
+  bool Minimised() const override { return (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MINIMIZED) != 0; }
+  bool Focused() const override { return HasFocus(); }
 
-// The frames per second the loop may draw now: none when the swap already waits for the
-// display, unless the window is out of focus with no job running, when far fewer do.
-double FrameRateLimit() {
-  const bool focused = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-  if (!focused && !State.job_busy.load()) return kIdleUnfocusedHz;
-  return g_vsync ? 0 : g_refreshHz;
-}
-
-// Waits out the rest of the frame's period; an event (a key, the pointer) ends the wait early
-// so that input is answered at once.
-void PaceFrame(FramePacer& pacer) {
-  const double limit = FrameRateLimit();
-  if (limit <= 0) return;
-  const double now = static_cast<double>(SDL_GetPerformanceCounter()) /
-                     static_cast<double>(SDL_GetPerformanceFrequency());
-  const double wait = pacer.WaitAfterFrame(now, 1.0 / limit);
-  const int waitMs = static_cast<int>(wait * 1000);
-  if (waitMs > 0) SDL_WaitEventTimeout(nullptr, waitMs);
-}
-
-// Frames drawn and the time they took, written at the end when VNR_LAUNCHER_FRAME_STATS names a
-// file: how the pacing is measured from outside.
-void WriteFrameStats(int frames, Uint64 startCounter) {
-  const char* path = std::getenv("VNR_LAUNCHER_FRAME_STATS");
-  if (path == nullptr) return;
-  const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - startCounter) /
-                         static_cast<double>(SDL_GetPerformanceFrequency());
-  platform::WriteFileAtomic(platform::Utf8ToWide(path),
-                            std::to_string(frames) + " " + std::to_string(seconds) + "\n");
-}
-
-void RunFrameLoop(const StartOptions& options) {
-  const bool shotMode = !options.shotPath.empty();
-  FramePacer pacer;
-  const Uint64 start = SDL_GetPerformanceCounter();
-  int drawn = 0;
-  int frames = 0;
-  while (true) {
-    PumpEvents();
-    if (State.quit_requested) break;
-    if (!shotMode && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MINIMIZED) != 0) {
-      // Nothing to draw, but console lines and job progress stay current.
-      SDL_Delay(50);
-      DrainEvents();
-      continue;
+  void NewFrame() override {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL3_NewFrame();
+    // The backend also queues the pointer from the display's global state, which SDL refreshes
+    // late on X servers that send no raw motion; the window's own motion events are always
+    // current, so their position is queued last and wins.
+    if (SDL_GetMouseFocus() == g_window) {
+      float x = 0;
+      float y = 0;
+      SDL_GetMouseState(&x, &y);
+      ImGui::GetIO().AddMousePosEvent(x, y);
     }
-    RenderFrame();
-    if (shotMode && ++frames == kShotFrame) {
-      SaveScreenshot(options.shotPath);
-      State.quit_requested = true;
-    }
-    SDL_GL_SwapWindow(g_window);
-    ++drawn;
-    if (State.quit_requested) break;
-    if (!shotMode) PaceFrame(pacer);
   }
-  WriteFrameStats(drawn, start);
-}
+
+  void Render(ImDrawData* drawData) override {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSizeInPixels(g_window, &width, &height);
+    glViewport(0, 0, width, height);
+    glClearColor(kClearColour[0], kClearColour[1], kClearColour[2], 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(drawData);
+  }
+
+  bool ReadFrame(int& width, int& height, std::vector<std::uint8_t>& rgba) override {
+    return ReadBackBuffer(width, height, rgba);
+  }
+  void Present() override { SDL_GL_SwapWindow(g_window); }
+  bool WaitsForRefresh() const override { return g_vsync; }
+  double RefreshHz() const override { return g_refreshHz; }
+  void WaitForEvents(double seconds) override {
+    const int ms = static_cast<int>(seconds * 1000);
+    if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+  }
+};
 
 void HideLauncherWindow() { SDL_HideWindow(g_window); }
 
@@ -437,7 +384,8 @@ int Main(const std::wstring& updateDir, bool play) {
   State.emblem_texture = CreateEmblemTexture(34 * State.ui_scale);
 
   StartLauncherWork(updateDir, play);
-  RunFrameLoop(options);
+  SdlGlHost host;
+  RunFrameLoop(host, g_gamepad, options);
 
   StopBackgroundWork(HideLauncherWindow);
   DestroyEmblemTexture(State.emblem_texture);

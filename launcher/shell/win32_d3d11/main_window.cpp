@@ -1,9 +1,10 @@
 // ui::Main on Windows: a borderless Win32 window with its own header, a Direct3D 11 device and
-// flip-model swap chain, ImGui's Win32 and Direct3D 11 backends, and the frame loop.
+// flip-model swap chain and ImGui's Win32 and Direct3D 11 backends, around the shared frame loop.
 //
 //   Start-up   DPI awareness and COM, the shared preparation, window class and window, DWM frame,
 //              device and swap chain, emblem texture, GUI, fonts, the shared start of work
-//   Frame loop messages, event intake, gamepad, DrawFrame, render, present with vsync
+//   Frame loop the shared one (shell/frame_loop.h), with the window's messages, Direct3D 11 and
+//              the swap chain's present with vsync
 //   Shutdown   an install in progress is cancelled and given up to 10 s to clean up
 #include <windows.h>
 #include <d3d11.h>
@@ -15,20 +16,20 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/files.h"
 #include "platform/text.h"
 #include "screens/frame.h"
+#include "shell/border_hit_test.h"
 #include "shell/emblem.h"
 #include "shell/fonts_theme.h"
+#include "shell/frame_loop.h"
+#include "shell/frame_pacer.h"
 #include "shell/gamepad.h"
 #include "shell/launcher_state.h"
 #include "shell/main_window.h"
-#include "shell/screenshot.h"
 #include "shell/startup.h"
 #include "shell/win32_d3d11/d3d11_device.h"
 #include "shell/win32_d3d11/pad_release.h"
@@ -122,29 +123,30 @@ void HoldMinimum(HWND window) {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
-// Borders resize; the header bar, where no widget is under the pointer, is the caption: it drags,
-// and a double-click on it maximises and restores, as the system does for any caption.
+LRESULT ToHitCode(WindowZone zone) {
+  switch (zone) {
+    case WindowZone::TopLeft: return HTTOPLEFT;
+    case WindowZone::TopRight: return HTTOPRIGHT;
+    case WindowZone::BottomLeft: return HTBOTTOMLEFT;
+    case WindowZone::BottomRight: return HTBOTTOMRIGHT;
+    case WindowZone::Left: return HTLEFT;
+    case WindowZone::Right: return HTRIGHT;
+    case WindowZone::Top: return HTTOP;
+    case WindowZone::Bottom: return HTBOTTOM;
+    case WindowZone::Caption: return HTCAPTION;
+    case WindowZone::Client: break;
+  }
+  return HTCLIENT;
+}
+
+// The header bar as the caption drags, and a double-click on it maximises and restores, as the
+// system does for any caption.
 LRESULT HitTest(LPARAM lParam) {
   POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
   ScreenToClient(g_window, &point);
   RECT client{};
   GetClientRect(g_window, &client);
-  const int b = static_cast<int>(kResizeBorder * State.ui_scale);
-  const int x = point.x;
-  const int y = point.y;
-  const int width = client.right;
-  const int height = client.bottom;
-  if (!IsMaximised()) {
-    if (x < b && y < b) return HTTOPLEFT;
-    if (y < b && x >= width - b) return HTTOPRIGHT;
-    if (x < b && y >= height - b) return HTBOTTOMLEFT;
-    if (x >= width - b && y >= height - b) return HTBOTTOMRIGHT;
-    if (x < b) return HTLEFT;
-    if (x >= width - b) return HTRIGHT;
-    if (y < b) return HTTOP;
-    if (y >= height - b) return HTBOTTOM;
-  }
-  return static_cast<float>(y) < State.header_height && !State.header_hot ? HTCAPTION : HTCLIENT;
+  return ToHitCode(ZoneAt(point.x, point.y, client.right, client.bottom, IsMaximised()));
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -239,61 +241,62 @@ int NoDevice() {
   return 1;
 }
 
-void SaveScreenshot(const std::string& path) {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;
-  if (!g_device.ReadBackBuffer(width, height, rgba)) return;
-  platform::WriteFileAtomic(platform::Utf8ToWide(path), EncodeBmp(width, height, rgba.data()));
-}
-
-// Every waiting message; false once the quit message came.
-bool PumpMessages() {
+// Every waiting message; a quit message ends the frame loop.
+void PumpMessages() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
     if (message.message == WM_QUIT) State.quit_requested = true;
   }
-  return !State.quit_requested;
 }
 
-void RenderFrame() {
-  if (State.fonts_dirty) {
-    State.fonts_dirty = false;
-    BuildFonts();
-    ApplyTheme();
+// The refresh rate of the monitor the window is on.
+double MonitorRefreshHz() {
+  MONITORINFOEXW info{};
+  info.cbSize = sizeof info;
+  DEVMODEW mode{};
+  mode.dmSize = sizeof mode;
+  const HMONITOR monitor = MonitorFromWindow(g_window, MONITOR_DEFAULTTONEAREST);
+  if (!GetMonitorInfoW(monitor, &info) ||
+      !EnumDisplaySettingsW(info.szDevice, ENUM_CURRENT_SETTINGS, &mode)) {
+    return RefreshRateOr60(0);
   }
-  DrainEvents();
-  ImGui_ImplDX11_NewFrame();
-  ImGui_ImplWin32_NewFrame();
-  g_gamepad.Update(GetForegroundWindow() == g_window);
-
-  ImGui::NewFrame();
-  DrawFrame();
-  ImGui::Render();
-  g_device.BeginFrame(kClearColour);
-  ImGui_ImplDX11_RenderDrawData(ImGui::GetDrawData());
+  // Windows says 0 or 1 for "the hardware's default".
+  return RefreshRateOr60(mode.dmDisplayFrequency > 1 ? static_cast<int>(mode.dmDisplayFrequency) : 0);
 }
 
-void RunFrameLoop(const StartOptions& options) {
-  const bool shotMode = !options.shotPath.empty();
-  int frames = 0;
-  while (PumpMessages()) {
-    if (!shotMode && IsIconic(g_window)) {
-      // Nothing to draw, but console lines and job progress stay current.
-      Sleep(50);
-      DrainEvents();
-      continue;
-    }
-    RenderFrame();
-    if (shotMode && ++frames == kShotFrame) {
-      SaveScreenshot(options.shotPath);
-      State.quit_requested = true;
-    }
-    g_device.Present(shotMode ? 0 : 1);
+// The window, the device and swap chain and the message pump for the shared frame loop. The
+// swap chain presents with vsync, except for a screenshot, which has no display to wait for.
+class D3D11Host : public FrameHost {
+ public:
+  explicit D3D11Host(bool shotMode) : vsync_(!shotMode) {}
+
+  void PumpEvents() override { PumpMessages(); }
+  bool Minimised() const override { return IsIconic(g_window) != FALSE; }
+  bool Focused() const override { return GetForegroundWindow() == g_window; }
+  void NewFrame() override {
+    ImGui_ImplDX11_NewFrame();
+    ImGui_ImplWin32_NewFrame();
   }
-}
+  void Render(ImDrawData* drawData) override {
+    g_device.BeginFrame(kClearColour);
+    ImGui_ImplDX11_RenderDrawData(drawData);
+  }
+  bool ReadFrame(int& width, int& height, std::vector<std::uint8_t>& rgba) override {
+    return g_device.ReadBackBuffer(width, height, rgba);
+  }
+  void Present() override { g_device.Present(vsync_ ? 1 : 0); }
+  bool WaitsForRefresh() const override { return vsync_; }
+  double RefreshHz() const override { return MonitorRefreshHz(); }
+  void WaitForEvents(double seconds) override {
+    const auto ms = static_cast<DWORD>(seconds * 1000);
+    if (ms > 0) MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
+  }
+
+ private:
+  bool vsync_;
+};
 
 void HideLauncherWindow() { ShowWindow(g_window, SW_HIDE); }
 
@@ -354,7 +357,8 @@ int Main(const std::wstring& updateDir, bool play) {
   ApplyTheme();
 
   StartLauncherWork(updateDir, play);
-  RunFrameLoop(options);
+  D3D11Host host(shotMode);
+  RunFrameLoop(host, g_gamepad, options);
 
   StopBackgroundWork(HideLauncherWindow);
   DestroyEmblemTexture(State.emblem_texture);

@@ -1,0 +1,106 @@
+#include "shell/frame_loop.h"
+
+#include <imgui.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/files.h"
+#include "platform/text.h"
+#include "screens/frame.h"
+#include "shell/double_click.h"
+#include "shell/fonts_theme.h"
+#include "shell/frame_pacer.h"
+#include "shell/gamepad.h"
+#include "shell/launcher_state.h"
+#include "shell/screenshot.h"
+
+namespace ui {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void RenderFrame(FrameHost& host, Gamepad& gamepad, DoubleClickTime& doubleClick) {
+  if (State.fonts_dirty) {
+    State.fonts_dirty = false;
+    BuildFonts();
+    ApplyTheme();
+  }
+  DrainEvents();
+  host.NewFrame();
+  gamepad.Update(host.Focused());
+  doubleClick.BeforeNewFrame(ImGui::GetIO());
+  ImGui::NewFrame();
+  DrawFrame();
+  ImGui::Render();
+  host.Render(ImGui::GetDrawData());
+}
+
+void SaveScreenshot(FrameHost& host, const std::string& path) {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+  if (!host.ReadFrame(width, height, rgba) || width <= 0 || height <= 0) return;
+  platform::WriteFileAtomic(platform::Utf8ToWide(path), EncodeBmp(width, height, rgba.data()));
+}
+
+// Waits out the rest of the frame's period, or less when an event comes.
+void PaceFrame(FrameHost& host, FramePacer& pacer, Clock::time_point start) {
+  const double limit = FrameRateLimit(host.Focused(), State.job_busy.load(),
+                                      host.WaitsForRefresh(), host.RefreshHz());
+  if (limit <= 0) return;
+  const double wait = pacer.WaitAfterFrame(SecondsSince(start), 1.0 / limit);
+  if (wait > 0) host.WaitForEvents(wait);
+}
+
+void WriteFrameStats(int frames, Clock::time_point start) {
+  const char* path = std::getenv("VNR_LAUNCHER_FRAME_STATS");
+  if (path == nullptr) return;
+  platform::WriteFileAtomic(platform::Utf8ToWide(path), std::to_string(frames) + " " +
+                                                             std::to_string(SecondsSince(start)) +
+                                                             "\n");
+}
+
+}  // namespace
+
+double FrameRateLimit(bool focused, bool jobBusy, bool waitsForRefresh, double refreshHz) {
+  if (!focused && !jobBusy) return kIdleUnfocusedHz;
+  return waitsForRefresh ? 0 : refreshHz;
+}
+
+void RunFrameLoop(FrameHost& host, Gamepad& gamepad, const StartOptions& options) {
+  const bool shotMode = !options.shotPath.empty();
+  FramePacer pacer;
+  DoubleClickTime doubleClick;
+  const Clock::time_point start = Clock::now();
+  int drawn = 0;
+  int frames = 0;
+  while (true) {
+    host.PumpEvents();
+    if (State.quit_requested) break;
+    if (!shotMode && host.Minimised()) {
+      // Nothing to draw, but console lines and job progress stay current.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      DrainEvents();
+      continue;
+    }
+    RenderFrame(host, gamepad, doubleClick);
+    if (shotMode && ++frames == kShotFrame) {
+      SaveScreenshot(host, options.shotPath);
+      State.quit_requested = true;
+    }
+    host.Present();
+    ++drawn;
+    if (State.quit_requested) break;
+    if (!shotMode) PaceFrame(host, pacer, start);
+  }
+  WriteFrameStats(drawn, start);
+}
+
+}  // namespace ui
