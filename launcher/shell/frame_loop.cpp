@@ -50,14 +50,25 @@ void SaveScreenshot(FrameHost& host, const std::string& path) {
   platform::WriteFileAtomic(platform::Utf8ToWide(path), EncodeBmp(width, height, rgba.data()));
 }
 
-// Waits out the rest of the frame's period, or less when an event comes.
-void PaceFrame(FrameHost& host, FramePacer& pacer, Clock::time_point start) {
-  const double limit = FrameRateLimit(host.Focused(), State.job_busy.load(),
-                                      host.WaitsForRefresh(), host.RefreshHz());
-  if (limit <= 0) return;
-  const double wait = pacer.WaitAfterFrame(SecondsSince(start), 1.0 / limit);
-  if (wait > 0) host.WaitForEvents(wait);
-}
+// The loop's own pacing after a frame: waits out the rest of the frame's period, or less when an
+// event comes. A swap that should wait for the display but is seen not to is paced instead.
+struct Pacing {
+  FramePacer pacer;
+  RefreshWaitCheck refreshWait;
+
+  void AfterFrame(FrameHost& host, double now) {
+    const bool swapWaits = host.WaitsForRefresh() && refreshWait.SwapWaits();
+    const double refreshHz = host.RefreshHz();
+    const double limit = FrameRateLimit(host.Focused(), State.job_busy.load(), swapWaits, refreshHz);
+    if (limit <= 0) {
+      refreshWait.AfterUnpacedFrame(now, refreshHz);
+      return;
+    }
+    refreshWait.Interrupt();
+    const double wait = pacer.WaitAfterFrame(now, 1.0 / limit);
+    if (wait > 0) host.WaitForEvents(wait);
+  }
+};
 
 void WriteFrameStats(int frames, Clock::time_point start) {
   const char* path = std::getenv("VNR_LAUNCHER_FRAME_STATS");
@@ -76,7 +87,7 @@ double FrameRateLimit(bool focused, bool jobBusy, bool waitsForRefresh, double r
 
 void RunFrameLoop(FrameHost& host, Gamepad& gamepad, const StartOptions& options) {
   const bool shotMode = !options.shotPath.empty();
-  FramePacer pacer;
+  Pacing pacing;
   DoubleClickTime doubleClick;
   const Clock::time_point start = Clock::now();
   int drawn = 0;
@@ -88,6 +99,7 @@ void RunFrameLoop(FrameHost& host, Gamepad& gamepad, const StartOptions& options
       // Nothing to draw, but console lines and job progress stay current.
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       DrainEvents();
+      pacing.refreshWait.Interrupt();
       continue;
     }
     RenderFrame(host, gamepad, doubleClick);
@@ -98,7 +110,7 @@ void RunFrameLoop(FrameHost& host, Gamepad& gamepad, const StartOptions& options
     host.Present();
     ++drawn;
     if (State.quit_requested) break;
-    if (!shotMode) PaceFrame(host, pacer, start);
+    if (!shotMode) pacing.AfterFrame(host, SecondsSince(start));
   }
   WriteFrameStats(drawn, start);
 }

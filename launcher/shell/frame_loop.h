@@ -2,8 +2,8 @@
 // gamepad, the frame, the screenshot, presenting and the frame policy. A backend supplies only
 // what truly differs through FrameHost: its window, device, swap chain and message pump.
 //
-// The frame policy: wait for the display's refresh where the swap chain can, else pace to the
-// refresh rate; out of focus with no job running, a few frames a second keep the globe turning;
+// The frame policy: wait for the display's refresh where the swap chain can (and is seen to), else
+// pace to the refresh rate; out of focus with no job running, a few frames a second keep the globe turning;
 // minimised, nothing is drawn but the console lines and job progress stay current.
 #pragma once
 

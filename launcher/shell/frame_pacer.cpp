@@ -19,4 +19,19 @@ double FramePacer::WaitAfterFrame(double nowSeconds, double periodSeconds) {
   return std::max(0.0, nextStart_ - nowSeconds);
 }
 
+void RefreshWaitCheck::AfterUnpacedFrame(double nowSeconds, double refreshHz) {
+  if (!swapWaits_) return;
+  if (windowStart_ < 0) {
+    windowStart_ = nowSeconds;
+    frames_ = 0;
+    return;
+  }
+  ++frames_;
+  const double elapsed = nowSeconds - windowStart_;
+  if (elapsed < kWindowSeconds) return;
+  if (frames_ > kFastFactor * refreshHz * elapsed) swapWaits_ = false;
+  windowStart_ = nowSeconds;
+  frames_ = 0;
+}
+
 }  // namespace ui

@@ -55,3 +55,43 @@ TEST(FramePacerTest, AnUnknownRefreshRateIs60) {
 }
 
 }  // namespace
+
+// A swap that says it waits for a 60 Hz display: frames that come at the display's rate (or
+// slower, or in a burst shorter than the check's window) keep it trusted; frames far above it,
+// as from a swap that ignores the request, take the trust away for good.
+TEST(RefreshWaitCheckTest, OnlyFramesWellAboveTheDisplaysRateShowASwapThatDoesNotWait) {
+  struct Case {
+    const char* name;
+    double framesPerSecond;
+    double seconds;
+    bool swapWaits;
+  };
+  const Case cases[] = {
+      {"at the display's rate", 60, 3, true},
+      {"slower than the display", 20, 3, true},
+      {"a little above, as a display reported a little slow", 80, 3, true},
+      {"far above, for a moment too short to judge", 400, 0.4, true},
+      {"far above", 400, 1, false},
+      {"just above the threshold", 95, 2, false},
+  };
+  for (const Case& c : cases) {
+    ui::RefreshWaitCheck check;
+    for (double now = 0; now < c.seconds; now += 1.0 / c.framesPerSecond) {
+      check.AfterUnpacedFrame(now, 60);
+    }
+    EXPECT_EQ(check.SwapWaits(), c.swapWaits) << c.name;
+  }
+}
+
+TEST(RefreshWaitCheckTest, PacedFramesInBetweenStartTheCountAnew) {
+  ui::RefreshWaitCheck check;
+  double now = 0;
+  // Fast frames in bursts of 0.3 s, each after a wait of the loop's own: never half a second of
+  // them in a row.
+  for (int burst = 0; burst < 10; ++burst) {
+    for (int frame = 0; frame < 120; ++frame, now += 0.0025) check.AfterUnpacedFrame(now, 60);
+    check.Interrupt();
+    now += 0.1;
+  }
+  EXPECT_TRUE(check.SwapWaits());
+}
