@@ -8,12 +8,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/posix/loaded_library.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "support/temp_folder.h"
@@ -147,31 +149,76 @@ class FakeFileManager {
   std::thread thread_;
 };
 
+// A session bus of its own (dbus-daemon) listening in `folder`, ended with the object.
+class SessionBus {
+ public:
+  explicit SessionBus(const fs::path& folder)
+      : socket_(folder / "bus"), address_("unix:path=" + socket_.string()) {
+    const std::wstring daemon = FindProgram(L"dbus-daemon");
+    std::string error;
+    if (daemon.empty() ||
+        !Spawn({daemon, L"--session", L"--nofork", L"--nopidfile",
+                Utf8ToWide("--address=" + address_)},
+               {L"", false, true}, daemon_, error))
+      return;
+    running_ = true;
+    for (int i = 0; i < 200 && !fs::exists(socket_); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ~SessionBus() {
+    if (!running_) return;
+    EndProcess(daemon_);
+    int code = 0;
+    WaitProcess(daemon_, 10000, code);
+  }
+  SessionBus(const SessionBus&) = delete;
+  SessionBus& operator=(const SessionBus&) = delete;
+
+  bool running() const { return running_ && fs::exists(socket_); }
+  const std::string& address() const { return address_; }
+
+ private:
+  fs::path socket_;
+  std::string address_;
+  Process daemon_;
+  bool running_ = false;
+};
+
 TEST_F(Desktop, TheFileManagerShowsTheFileSelected) {
-  const std::wstring daemon = FindProgram(L"dbus-daemon");
-  ASSERT_FALSE(daemon.empty()) << "dbus-daemon is needed (scripts/bootstrap installs it)";
-  const fs::path socket = root.path() / "bus";
-  const std::string address = "unix:path=" + socket.string();
-  Process bus;
-  std::string error;
-  ASSERT_TRUE(Spawn({daemon, L"--session", L"--nofork", L"--nopidfile",
-                     Utf8ToWide("--address=" + address)},
-                    {L"", false, true}, bus, error))
-      << error;
-  for (int i = 0; i < 200 && !fs::exists(socket); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  SessionBus bus(root.path());
+  ASSERT_TRUE(bus.running()) << "dbus-daemon is needed (scripts/bootstrap installs it)";
   {
-    FakeFileManager fileManager(address);
+    FakeFileManager fileManager(bus.address());
     ASSERT_TRUE(fileManager.named());
-    test::ScopedEnv env{{"PATH", bin.string()}, {"DBUS_SESSION_BUS_ADDRESS", address}};
+    test::ScopedEnv env{{"PATH", bin.string()}, {"DBUS_SESSION_BUS_ADDRESS", bus.address()}};
     ASSERT_TRUE(ShowInFileManager(Utf8ToWide((root.path() / "my game,1/vantrel.log").string())));
     EXPECT_EQ(fileManager.shown(),
               std::vector<std::string>{"file://" + root.path().string() + "/my%20game%2C1/vantrel.log"});
   }
   EXPECT_FALSE(fs::exists(opened)) << "the folder was opened as well";
-  EndProcess(bus);
-  int code = 0;
-  WaitProcess(bus, 10000, code);
+}
+
+// A machine without libdbus: the file manager that listens is never asked, the folder opens. The
+// library is opened once per process, so the case runs in a child of its own.
+TEST_F(Desktop, WithoutLibdbusTheFolderOpensThoughAFileManagerListens) {
+  const auto folderOpensAlone = [this] {
+    SessionBus bus(root.path());
+    FakeFileManager fileManager(bus.address());
+    SubstituteLibraryForTests("libdbus-1.so.3", "libvnr-absent.so.0");
+    test::ScopedEnv env{{"PATH", bin.string()}, {"DBUS_SESSION_BUS_ADDRESS", bus.address()}};
+    return fileManager.named() &&
+           ShowInFileManager(Utf8ToWide((root.path() / "game/vantrel.log").string())) &&
+           AwaitText(opened) == (root.path() / "game").string() + "\n" &&
+           fileManager.shown().empty();
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const bool alone = folderOpensAlone();
+        fs::remove_all(root.path());  // a child that exits never tears its fixture down
+        std::exit(alone ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
