@@ -55,4 +55,9 @@ enum class HttpsOutcome {
 HttpsOutcome HttpsGet(const HttpsRequest& request, const HttpsHeadFn& onHead,
                       const HttpsBodyFn& onBody);
 
+// Transfers whose HttpsGet has returned while the system's HTTP stack still holds them, waiting on
+// a line that has gone silent; each ends by itself when that wait does. A transfer that is still
+// at work when the process ends is ended inside the stack's calls.
+int HttpsTransfersAtWork();
+
 }  // namespace platform

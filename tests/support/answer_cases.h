@@ -40,6 +40,10 @@ struct AnswerCase {
   std::string error;  // "untouched" when ok
   int status;         // 0 when no final answer came
   const char* wineDiffers = nullptr;
+  // The forge holds back its final answer for seconds when the client gives up (the system's HTTP
+  // stack follows redirects inside one call): a backend whose calls run on a thread of their own
+  // leaves that thread waiting there, until the call gives up by itself.
+  bool silentAtTheEnd = false;
 };
 
 inline std::vector<AnswerCase> AnswerCases() {
@@ -56,9 +60,10 @@ inline std::vector<AnswerCase> AnswerCases() {
       {"sent beyond it without a length", "/endless/" + name, false,
        "the forge's answer is too large", 200},
       {"a byte now and then", "/drip/" + name, false, "the forge's answer took too long", 200},
-      {"silence before the head", "/late/" + name, false, "the forge's answer took too long", 0},
+      {"silence before the head", "/late/" + name, false, "the forge's answer took too long", 0,
+       nullptr, true},
       {"a slow loop of redirects", "/slow-redirect/" + name, false,
-       "the forge's answer took too long", 0},
+       "the forge's answer took too long", 0, nullptr, true},
       {"a redirect to plain http", "/redirect-http/files/" + name, false,
        "no connection to the forge", 0},
       {"short of its length", "/short/" + name, false, "the download stopped early", 200},

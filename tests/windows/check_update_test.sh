@@ -30,11 +30,31 @@ release "0.1.1" "" >"$forge/www/same.json"
 ask() { VNR_UPDATE_API="$1" wine "$launcher" --check-update 2>/dev/null; }
 newer="latest 0.1.2 (newer) asset https://f/s.exe"  # the answer to newer.json
 
-# check NAME API CODE LINE: one "--check-update" run, its exit code and its line.
+# check NAME API CODE LINE: one "--check-update" run, its exit code and its line, and its end within
+# 5 s of that line: a parent waits for the exit, not for the line. A run still there is ended.
 check() {
-  local name="$1" api="$2" code="$3" line="$4" got rc
-  got="$(ask "$api")"
+  local name="$1" api="$2" code="$3" line="$4" out="$WINE_SESSION_DIR/check.out" pid got rc
+  rm -f "$out"
+  VNR_UPDATE_API="$api" wine "$launcher" --check-update >"$out" 2>/dev/null &
+  pid=$!
+  # The line comes within the answer's own limit (45 s), or the program ends without one.
+  for _ in $(seq 1 600); do
+    { [ -s "$out" ] || ! kill -0 "$pid" 2>/dev/null; } && break
+    sleep 0.1
+  done
+  for _ in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    fail "$name: still running 5 s after its line '$(cat "$out")'"
+    return
+  fi
+  wait "$pid"
   rc=$?
+  got="$(cat "$out")"
   if [ "$rc" -eq "$code" ] && [ "$got" = "$line" ]; then
     pass "$name"
   else
@@ -77,6 +97,24 @@ check "a redirect to plain http is refused" "$url/redirect-http/files/newer.json
   "check failed: no connection to the forge"
 check "a plain http address is refused" "http://localhost:$port/files/newer.json" 1 \
   "check failed: refusing a plain http URL"
+
+# --- answers at the size limit, taken or refused: each run ends right after its line --------------
+# The release padded with blanks (JSON allows them) to exactly 1 MiB, and one byte more.
+pad() {  # pad SIZE: newer.json's release followed by blanks up to SIZE bytes
+  cat "$forge/www/newer.json"
+  head -c $(($1 - $(stat -c %s "$forge/www/newer.json"))) /dev/zero | tr '\0' ' '
+}
+pad 1048576 >"$forge/www/mib.json"
+pad 1048577 >"$forge/www/mib-and-a-byte.json"
+too_large="check failed: the forge's answer is too large"
+check "1 MiB with its length" "$url/files/mib.json" 0 "$newer"
+check "1 MiB in chunks" "$url/chunked/mib.json" 0 "$newer"
+check "1 MiB without a length" "$url/nolength/mib.json" 0 "$newer"
+check "1 MiB, the connection kept open" "$url/keepalive/mib.json" 0 "$newer"
+check "a byte more, announced" "$url/files/mib-and-a-byte.json" 1 "$too_large"
+check "a byte more, in chunks" "$url/chunked/mib-and-a-byte.json" 1 "$too_large"
+check "a byte more, without a length" "$url/nolength/mib-and-a-byte.json" 1 "$too_large"
+check "an answer without end" "$url/endless/newer.json" 1 "$too_large"
 # Each request carries the program's user agent and asks for JSON.
 if grep -q $'^/files/same.json\tVantrelRecomp-Launcher/0.1.1\tapplication/json$' "$forge/requests.log"; then
   pass "user agent and accept header"

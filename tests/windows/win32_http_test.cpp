@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/http.h"
 #include "platform/text.h"
 #include "support/answer_cases.h"
 #include "update/http_get.h"
@@ -76,8 +77,26 @@ class Win32AnswerCases : public ::testing::Test {
       if (c.ok && c.path.ends_with(test::kAnswerName)) {
         EXPECT_EQ(body, test::AnswerBody());
       }
+      ExpectNoTransferLeft(c);
     }
   }
+
+  // A transfer's thread still inside WinHTTP when the program ends is ended there, with whatever
+  // it holds. Unless the line was silent, the thread has closed its handles by the time the call
+  // returns; one left waiting on a silent line ends as soon as its read gives up.
+  static void ExpectNoTransferLeft(const test::AnswerCase& c) {
+    if (!c.silentAtTheEnd) {
+      EXPECT_EQ(platform::HttpsTransfersAtWork(), 0) << "a transfer outlived its call";
+      return;
+    }
+    const auto until = std::chrono::steady_clock::now() + kSilentLineEnds;
+    while (platform::HttpsTransfersAtWork() != 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(platform::HttpsTransfersAtWork(), 0) << "a transfer on a silent line never ended";
+  }
+
+  // The forge's silences last a few seconds (LATE_SECONDS); the margin is for a busy machine.
+  static constexpr std::chrono::seconds kSilentLineEnds{10};
 
   std::string base_;
 };
@@ -105,6 +124,7 @@ TEST_F(Win32AnswerCases, AnAbandonedTransferEndsAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   EXPECT_EQ(error, "the launcher is closing");
   EXPECT_FALSE(platform::PathExists(target));
+  EXPECT_EQ(platform::HttpsTransfersAtWork(), 0);
 }
 
 }  // namespace

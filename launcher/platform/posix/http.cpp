@@ -304,4 +304,7 @@ HttpsOutcome HttpsGet(const HttpsRequest& request, const HttpsHeadFn& onHead,
   return outcome;
 }
 
+// libcurl's easy interface works on the caller's thread and is cleaned up before HttpsGet returns.
+int HttpsTransfersAtWork() { return 0; }
+
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -187,12 +188,19 @@ class WinHttpTransfer {
     return !exchange_->givenUp && *exchange_->headAccepted;
   }
 
+  // Each read asks for no more than is already here: a read that asks for more waits until its
+  // whole buffer is full, which on an answer that drips is the rest of the answer, and a transfer
+  // given up meanwhile could not end until then.
   HttpsOutcome ReadBody(HINTERNET handle, bool chunked) {
     std::vector<char> buffer(std::max<size_t>(request_.chunkSize, 1));
     for (;;) {
+      DWORD available = 0;
       DWORD got = 0;
-      if (!WinHttpReadData(handle, buffer.data(), static_cast<DWORD>(buffer.size()), &got)) {
-        // A chunked body whose connection ends before the last chunk fails the read here.
+      if (!WinHttpQueryDataAvailable(handle, &available) ||
+          (available > 0 &&
+           !WinHttpReadData(handle, buffer.data(),
+                            std::min(available, static_cast<DWORD>(buffer.size())), &got))) {
+        // A chunked body whose connection ends before the last chunk fails here.
         const bool cut = chunked && GetLastError() == ERROR_WINHTTP_CONNECTION_ERROR;
         return cut ? HttpsOutcome::Cut : HttpsOutcome::ReadFailed;
       }
@@ -268,28 +276,45 @@ class CallerSide {
   std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
 };
 
+// How long the caller waits, once it is done with a transfer, for the transfer's thread to close
+// its handles and end. A thread that is not blocked on the line needs a few milliseconds: it at
+// most finishes a read whose data is already here. Only one that WinHTTP holds on a silent line
+// outlives the wait, and goes on alone until that call returns.
+constexpr std::chrono::milliseconds kClosingWait{1000};
+
+// The transfers' threads that have not ended yet.
+std::atomic<int> g_transfersAtWork{0};
+
 }  // namespace
 
 HttpsOutcome HttpsGet(const HttpsRequest& request, const HttpsHeadFn& onHead,
                       const HttpsBodyFn& onBody) {
   auto exchange = std::make_shared<Exchange>();
   std::thread transfer;
+  g_transfersAtWork.fetch_add(1);
   try {
-    transfer = std::thread(
-        [job = std::make_shared<WinHttpTransfer>(request, exchange)] { job->Run(); });
+    transfer = std::thread([job = std::make_shared<WinHttpTransfer>(request, exchange)] {
+      job->Run();
+      g_transfersAtWork.fetch_sub(1);
+    });
   } catch (const std::system_error&) {
+    g_transfersAtWork.fetch_sub(1);
     return HttpsOutcome::NoResponse;
   }
   const HttpsOutcome outcome = CallerSide(request, exchange).Run(onHead, onBody);
-  // The transfer's thread has ended, or ends by itself at its next return from WinHTTP.
+  // A transfer given up a moment ago is still closing its handles. Left to itself, it would race
+  // the program's exit, which would end it in the middle of WinHTTP's calls, whatever they hold.
   bool ended = false;
   {
-    const std::lock_guard<std::mutex> hold(exchange->lock);
-    ended = exchange->end.has_value();
+    std::unique_lock<std::mutex> hold(exchange->lock);
+    ended = exchange->changed.wait_for(hold, kClosingWait,
+                                       [&] { return exchange->end.has_value(); });
   }
   if (ended) transfer.join();
   else transfer.detach();
   return outcome;
 }
+
+int HttpsTransfersAtWork() { return g_transfersAtWork.load(); }
 
 }  // namespace platform
