@@ -31,6 +31,7 @@
 #include "shell/screenshot.h"
 #include "shell/startup.h"
 #include "shell/win32_d3d11/d3d11_device.h"
+#include "shell/win32_d3d11/xinput_dll.h"
 #include "shell/window_control.h"
 
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND, UINT, WPARAM, LPARAM);
@@ -347,7 +348,7 @@ int Main(const std::wstring& updateDir, bool play) {
   ImGui_ImplWin32_Init(g_window);
   EnableNavigation();
   // The window pumps its own messages, so nothing else reads SDL's.
-  g_gamepad.Start(Gamepad::SdlEvents::Flush);
+  if (g_gamepad.Start(Gamepad::SdlEvents::Flush)) KeepXInputLoaded();
   ImGui_ImplDX11_Init(g_device.device(), g_device.context());
   BuildFonts();
   ApplyTheme();
