@@ -42,10 +42,6 @@ constexpr const char* kNoDeviceText = "OpenGL 3 is not available on this PC.";
 
 SDL_Window* g_window = nullptr;
 Gamepad g_gamepad;
-// The controller subsystem was started by the launcher (and is its to stop).
-bool g_padSubsystemOurs = false;
-// ReleaseGamepad stopped that subsystem.
-bool g_padReleased = false;
 // The last hit test put the pointer on the header's drag area; the press that follows is the
 // system's, and pairs with the next into the header's double-click.
 bool g_lastHitDrags = false;
@@ -286,19 +282,9 @@ void ToggleMaximiseWindow() {
   }
 }
 
-void ReleaseGamepad() {
-  g_gamepad.Close();
-  if (!g_padSubsystemOurs) return;
-  SDL_QuitSubSystem(SDL_INIT_GAMEPAD);
-  g_padSubsystemOurs = false;
-  g_padReleased = true;
-}
+void ReleaseGamepad() { g_gamepad.Release(); }
 
-void ReclaimGamepad() {
-  if (!g_padReleased) return;
-  g_padReleased = false;
-  g_padSubsystemOurs = SDL_InitSubSystem(SDL_INIT_GAMEPAD);
-}
+void ReclaimGamepad() { g_gamepad.Reclaim(); }
 
 bool IsWindowMaximised() {
   return g_window != nullptr && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MAXIMIZED) != 0;
@@ -367,9 +353,9 @@ int Main(const std::wstring& updateDir, bool play) {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   EnableNavigation();
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  // Without it, only the gamepad is missing.
-  g_padSubsystemOurs = SDL_InitSubSystem(SDL_INIT_GAMEPAD);
+  // SDL's own event pump (the window's) takes in the pads' events. Without the subsystem, only the
+  // gamepad is missing.
+  g_gamepad.Start(Gamepad::SdlEvents::ReadByWindow);
   ImGui_ImplSDL3_InitForOpenGL(g_window, context);
   // The launcher reads the pad itself (its mapping and its focus rule): the backend opens none.
   ImGui_ImplSDL3_SetGamepadMode(ImGui_ImplSDL3_GamepadMode_Manual, nullptr, 0);
@@ -390,7 +376,7 @@ int Main(const std::wstring& updateDir, bool play) {
   StopBackgroundWork(HideLauncherWindow);
   DestroyEmblemTexture(State.emblem_texture);
   State.emblem_texture = nullptr;
-  g_gamepad.Close();
+  g_gamepad.Shutdown();
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL3_Shutdown();
   ImGui::DestroyContext();

@@ -32,7 +32,7 @@
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "shell/win32_d3d11/d3d11_device.h"
-#include "shell/win32_d3d11/pad_release.h"
+#include "shell/win32_d3d11/xinput_dll.h"
 #include "shell/window_control.h"
 
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND, UINT, WPARAM, LPARAM);
@@ -317,12 +317,9 @@ void ToggleMaximiseWindow() { ShowWindow(g_window, IsMaximised() ? SW_RESTORE : 
 
 bool IsWindowMaximised() { return IsMaximised(); }
 
-void ReleaseGamepad() {
-  g_gamepad.Close();
-  SetPadReleased(true);
-}
+void ReleaseGamepad() { g_gamepad.Release(); }
 
-void ReclaimGamepad() { SetPadReleased(false); }
+void ReclaimGamepad() { g_gamepad.Reclaim(); }
 
 int Main(const std::wstring& updateDir, bool play) {
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
@@ -352,6 +349,8 @@ int Main(const std::wstring& updateDir, bool play) {
   io.IniFilename = nullptr;
   ImGui_ImplWin32_Init(g_window);
   EnableNavigation();
+  // The window pumps its own messages, so nothing else reads SDL's.
+  if (g_gamepad.Start(Gamepad::SdlEvents::Flush)) KeepXInputLoaded();
   ImGui_ImplDX11_Init(g_device.device(), g_device.context());
   BuildFonts();
   ApplyTheme();
@@ -364,7 +363,7 @@ int Main(const std::wstring& updateDir, bool play) {
   DestroyEmblemTexture(State.emblem_texture);
   State.emblem_texture = nullptr;
   ImGui_ImplDX11_Shutdown();
-  g_gamepad.Close();
+  g_gamepad.Shutdown();
   ImGui_ImplWin32_Shutdown();
   ImGui::DestroyContext();
   g_device.Release();
