@@ -18,6 +18,7 @@
 #include "platform/fonts.h"
 #include "platform/http.h"
 #include "platform/keyboard.h"
+#include "support/mapped_libraries.h"
 #include "support/temp_folder.h"
 
 namespace platform {
@@ -115,16 +116,7 @@ TEST(LoadedLibrary, ThreadsArrivingTogetherShareOneStart) {
   }
 }
 
-// True when a file whose name starts with `stem` is mapped into this process.
-bool IsMapped(const std::string& stem) {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line)) {
-    const auto slash = line.rfind('/');
-    if (slash != std::string::npos && line.compare(slash + 1, stem.size(), stem) == 0) return true;
-  }
-  return false;
-}
+using test::IsMapped;
 
 HttpsOutcome GetFromNowhere() {
   HttpsRequest request;

@@ -5,21 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
+
+#include "support/mapped_libraries.h"
 
 namespace {
 
-// True when a file whose name starts with `stem` is mapped into this process.
-bool IsMapped(const std::string& stem) {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line)) {
-    const auto slash = line.rfind('/');
-    if (slash != std::string::npos && line.compare(slash + 1, stem.size(), stem) == 0) return true;
-  }
-  return false;
-}
+using test::IsMapped;
 
 // What SDL loads for a window or a sound on Linux.
 constexpr const char* kLoadedOnDemand[] = {
