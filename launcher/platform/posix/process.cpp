@@ -132,20 +132,12 @@ void TakeAvailable(int& fd, std::string& sink) {
 
 }  // namespace
 
-Process::Process() = default;
-Process::~Process() = default;
-Process::Process(Process&& other) noexcept = default;
-Process& Process::operator=(Process&& other) noexcept = default;
+void Process::ChildDeleter::operator()(Child* child) const { delete child; }
 
 int64_t Process::Id() const { return child_ != nullptr ? child_->pid : -1; }
 
-bool Spawn(const std::vector<std::wstring>& argv, const SpawnOptions& options, Process& process,
-           std::string& error) {
-  process.child_.reset();
-  if (argv.empty()) {
-    error = "no program to start";
-    return false;
-  }
+bool Process::Start(const std::vector<std::wstring>& argv, const SpawnOptions& options,
+                    Process& process, std::string& error) {
   std::vector<std::string> args;
   args.reserve(argv.size());
   // Arguments are mostly paths: their bytes go as they are, UTF-8 or not.
@@ -200,7 +192,7 @@ bool Spawn(const std::vector<std::wstring>& argv, const SpawnOptions& options, P
     error = std::strerror(rc);
     return false;
   }
-  process.child_ = std::make_unique<Process::Child>();
+  process.child_.reset(new Process::Child());
   process.child_->pid = pid;
   process.child_->out = outPipe[0];
   process.child_->err = errPipe[0];
