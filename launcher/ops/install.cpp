@@ -412,10 +412,11 @@ bool InstallRun::UnpackHdPackage(const Entry& entry) {
     return InstallFail("Reading the HD Texture Pack from disc 2 failed.");
   const std::wstring pkgDir =
       gameDir_ + NativePath(L"/content_packages/00000002") + platform::kSep + name;
-  const Disc::EntryPlace place = discB_->PlaceOf(entry);
+  EntryBytes packBytes;
   StfsPackage package;
   std::string error;
-  bool ok = package.OpenWithin(place.file, place.offset, entry.size, &error) &&
+  if (!discB_->OpenEntry(entry, packBytes)) error = "cannot open file";
+  bool ok = error.empty() && package.OpenFrom(packBytes.source(), &error) &&
             package.titleId == kGameTitleId && package.contentType == kHdPackContentType;
   if (!ok && error.empty()) error = "not the HD Texture Pack";
   if (ok) {

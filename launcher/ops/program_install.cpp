@@ -118,7 +118,7 @@ void CreateShortcut(const std::wstring& linkPath, const std::wstring& targetPath
 }
 
 std::wstring ShortcutPath(const std::wstring& folder) {
-  return folder + platform::kSep + kShortcutStem + platform::kShellLinkExtension;
+  return folder + platform::kSep + kShortcutStem + platform::ShellLinkExtension();
 }
 
 void CreateInstallShortcuts(const std::wstring& installDir, bool desktop, bool startMenu) {

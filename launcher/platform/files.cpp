@@ -1,9 +1,12 @@
 // The parts of files.h that need no system call of their own: they are built on the others.
 #include "platform/files.h"
 
+#include <algorithm>
 #include <mutex>
 #include <random>
 
+#include "platform/backend/environment.h"
+#include "platform/backend/files.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -56,6 +59,56 @@ std::wstring NextTemporarySuffix() {
 void SetTemporarySuffixSource(std::function<std::wstring()> source) {
   const std::lock_guard<std::mutex> hold(Suffixes().lock);
   Suffixes().replacement = std::move(source);
+}
+
+namespace {
+
+// VNR_FREE_SPACE_LIMIT, when it holds nothing but decimal digits and fits in 64 bits.
+bool FreeSpaceLimit(uint64_t& limit) {
+  const std::optional<std::string> text = backend::EnvironmentValue("VNR_FREE_SPACE_LIMIT");
+  if (!text || text->empty()) return false;
+  uint64_t value = 0;
+  for (const char c : *text) {
+    if (c < '0' || c > '9') return false;
+    const auto digit = static_cast<uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  limit = value;
+  return true;
+}
+
+}  // namespace
+
+bool FreeSpace(const std::wstring& path, uint64_t& bytes) {
+  if (!backend::VolumeFreeSpace(path, bytes)) return false;
+  uint64_t limit = 0;
+  if (FreeSpaceLimit(limit)) bytes = std::min(bytes, limit);
+  return true;
+}
+
+File::File() = default;
+File::~File() { Close(); }
+File::File(File&& other) noexcept = default;
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    native_ = std::move(other.native_);
+  }
+  return *this;
+}
+
+bool File::ReadExactAt(uint64_t offset, void* buffer, size_t n) const {
+  auto* out = static_cast<char*>(buffer);
+  while (n > 0) {
+    const int64_t got = ReadAt(offset, out, n);
+    if (got <= 0) return false;
+    out += got;
+    offset += static_cast<uint64_t>(got);
+    n -= static_cast<size_t>(got);
+  }
+  return true;
 }
 
 bool ReadWholeFile(const std::wstring& path, std::string& data, uint64_t limit) {

@@ -182,7 +182,12 @@ class File {
 
  private:
   struct Native;  // the open file as each system keeps it
-  std::unique_ptr<Native> native_;
+  // Defined by the backend beside Native, so that the portable part moves and drops a File
+  // without knowing what is in it.
+  struct NativeDeleter {
+    void operator()(Native* native) const;
+  };
+  std::unique_ptr<Native, NativeDeleter> native_;
 };
 
 }  // namespace platform

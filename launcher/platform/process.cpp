@@ -3,6 +3,21 @@
 
 namespace platform {
 
+Process::Process() = default;
+Process::~Process() = default;
+Process::Process(Process&& other) noexcept = default;
+Process& Process::operator=(Process&& other) noexcept = default;
+
+bool Spawn(const std::vector<std::wstring>& argv, const SpawnOptions& options, Process& process,
+           std::string& error) {
+  process.child_.reset();
+  if (argv.empty()) {
+    error = "no program to start";
+    return false;
+  }
+  return Process::Start(argv, options, process, error);
+}
+
 bool RunCaptured(const std::vector<std::wstring>& argv, SpawnOptions options, CapturedRun& run,
                  std::string& error) {
   options.captureOutput = true;

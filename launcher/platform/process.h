@@ -52,7 +52,16 @@ class Process {
 
  private:
   struct Child;  // the child as each system keeps it
-  std::unique_ptr<Child> child_;
+  // Defined by the backend beside Child, so that the portable part moves and drops a Process
+  // without knowing what is in it.
+  struct ChildDeleter {
+    void operator()(Child* child) const;
+  };
+  std::unique_ptr<Child, ChildDeleter> child_;
+
+  // The system's start of a checked argument list, into a Process that holds no child.
+  static bool Start(const std::vector<std::wstring>& argv, const SpawnOptions& options,
+                    Process& process, std::string& error);
 
   friend bool Spawn(const std::vector<std::wstring>&, const SpawnOptions&, Process&, std::string&);
   friend void Disown(const Process&);

@@ -7,12 +7,9 @@
 
 namespace platform {
 
-// What a link file is called on this system, appended to the link's stem.
-#if defined(_WIN32)
-inline constexpr const wchar_t* kShellLinkExtension = L".lnk";
-#else
-inline constexpr const wchar_t* kShellLinkExtension = L".desktop";
-#endif
+// What a link file is called on this system, appended to the link's stem: ".lnk" on Windows,
+// ".desktop" on Linux.
+const wchar_t* ShellLinkExtension();
 
 struct ShellLink {
   std::wstring target;       // the program the link starts, without arguments

@@ -6,19 +6,11 @@
 namespace platform {
 
 // The program in Steam's folder that starts the client, or asks a running one to end
-// ("-shutdown").
-#if defined(_WIN32)
-inline constexpr const wchar_t* kSteamStarter = L"steam.exe";
-#else
-inline constexpr const wchar_t* kSteamStarter = L"steam.sh";
-#endif
+// ("-shutdown"): "steam.exe" on Windows, "steam.sh" on Linux.
+const wchar_t* SteamStarter();
 
-// The name of the running client's process.
-#if defined(_WIN32)
-inline constexpr const wchar_t* kSteamProcessName = L"steam.exe";
-#else
-inline constexpr const wchar_t* kSteamProcessName = L"steam";
-#endif
+// The name of the running client's process: "steam.exe" on Windows, "steam" on Linux.
+const wchar_t* SteamProcessName();
 
 // Steam's folder for this user without a trailing separator, or empty when there is none.
 std::wstring SteamFolder();

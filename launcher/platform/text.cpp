@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/backend/text.h"
+
 namespace platform {
 namespace {
 
@@ -135,8 +137,8 @@ size_t Utf8SequenceLength(std::string_view text) {
 }
 
 std::string WideToUtf8(std::wstring_view text) { return Encode(text, false); }
-std::string PathToUtf8(std::wstring_view path) { return Encode(path, true); }
-std::wstring Utf8ToWide(std::string_view text) { return Decode(text, true); }
+std::string PathToUtf8(std::wstring_view path) { return Encode(path, backend::FileNamesAreBytes()); }
+std::wstring Utf8ToWide(std::string_view text) { return Decode(text, backend::FileNamesAreBytes()); }
 std::wstring Utf8ToWideReplacing(std::string_view text) { return Decode(text, false); }
 
 }  // namespace platform

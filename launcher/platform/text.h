@@ -14,7 +14,8 @@ namespace platform {
 
 // Text to show or send: a reserved code point, or any other unpaired surrogate, becomes U+FFFD.
 std::string WideToUtf8(std::wstring_view text);
-// Never fails: each byte that is not part of valid UTF-8 becomes its reserved code point.
+// Never fails: each byte that is not part of valid UTF-8 becomes its reserved code point (U+FFFD
+// on Windows, where file names are UTF-16 and such a byte can name no file).
 std::wstring Utf8ToWide(std::string_view text);
 // As the system converter does on Windows: each byte that is not part of valid UTF-8 becomes
 // U+FFFD. For names that come from inside a file (a package's file table), which are not this

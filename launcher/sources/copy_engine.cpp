@@ -55,23 +55,27 @@ void EnsureDirectory(const std::wstring& path, std::vector<std::wstring>* create
   platform::CreateDirs(path, created);
 }
 
+bool Disc::OpenEntry(const Entry& entry, EntryBytes& bytes) const {
+  const EntryPlace place = PlaceOf(entry);
+  const platform::ByteSource* whole = image_;
+  if (!isImage) {
+    if (!bytes.file_.OpenRead(place.file, true)) return false;
+    whole = &bytes.fileSource_;
+  }
+  bytes.range_.emplace(*whole, place.offset, entry.size);
+  return true;
+}
+
 bool Disc::ForEachChunk(const Entry& entry, uint64_t& counter, const CopyProgressFn& progress,
                         const ChunkStep& step) const {
-  // An image is read through its own handle at the entry's place in the partition; a folder
-  // entry through a handle of its own, from its start.
-  const EntryPlace place = PlaceOf(entry);
-  const platform::File* source = &handle;
-  platform::File folderFile;
-  if (!isImage) {
-    if (!folderFile.OpenRead(place.file, true)) return false;
-    source = &folderFile;
-  }
+  EntryBytes bytes;
+  if (!OpenEntry(entry, bytes)) return false;
   uint8_t* chunk = ChunkBuffer();
   bool ok = chunk != nullptr;
-  uint64_t position = place.offset;
+  uint64_t position = 0;
   for (uint64_t remaining = entry.size; ok && remaining > 0;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kChunkSize, remaining));
-    ok = !CancelRequested.load() && step(*source, position, n, chunk);
+    ok = !CancelRequested.load() && step(bytes.source(), position, n, chunk);
     // The failed chunk counts too: the caller's total moves on whatever happened.
     counter += n;
     progress();
@@ -94,7 +98,7 @@ bool Disc::CopyTo(const Entry& entry, const std::wstring& destination, uint64_t&
   platform::ClearLastError();
   if (!out.Create(destination)) return fail("cannot create it: ", "cannot create it");
   bool ok = ForEachChunk(entry, counter, progress,
-                         [&out](const platform::File& source, uint64_t position, size_t n,
+                         [&out](const platform::ByteSource& source, uint64_t position, size_t n,
                                 uint8_t* chunk) { return source.CopyRangeTo(position, n, out, chunk); });
   if (!ok) fail("cannot copy it: ", "the disc ends before it does");
   if (!out.Close() && ok) ok = fail("cannot write it: ", "cannot write it");
@@ -105,7 +109,7 @@ bool Disc::CopyTo(const Entry& entry, const std::wstring& destination, uint64_t&
 bool Disc::ReadThrough(const Entry& entry, uint64_t& counter,
                        const CopyProgressFn& progress) const {
   return ForEachChunk(entry, counter, progress,
-                      [](const platform::File& source, uint64_t position, size_t n,
+                      [](const platform::ByteSource& source, uint64_t position, size_t n,
                          uint8_t* chunk) { return source.ReadThrough(position, n, chunk); });
 }
 
@@ -122,8 +126,9 @@ bool Disc::ReadAll(const Entry& entry, std::string& bytes) const {
   uint64_t counter = 0;
   size_t filled = 0;
   return ForEachChunk(entry, counter, [] {},
-                      [&](const platform::File& source, uint64_t position, size_t n, uint8_t*) {
-                        const bool read = source.ReadExactAt(position, bytes.data() + filled, n);
+                      [&](const platform::ByteSource& source, uint64_t position, size_t n, uint8_t*) {
+                        const bool read = source.ReadAt(position, bytes.data() + filled, n) ==
+                                          platform::ReadStatus::Ok;
                         filled += n;
                         return read;
                       });

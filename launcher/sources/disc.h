@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,23 @@ struct Entry {
 // Called after each copied chunk; the caller's byte counter has been advanced before the call.
 using CopyProgressFn = std::function<void()>;
 
+// The bytes of one entry as a source of their own, from its first byte to its last: a stretch of
+// the image, or of the entry's own file in a folder (held open here). Borrows the Disc it came
+// from, which must outlive it.
+class EntryBytes {
+ public:
+  EntryBytes() = default;
+  EntryBytes(const EntryBytes&) = delete;
+  EntryBytes& operator=(const EntryBytes&) = delete;
+  const platform::ByteSource& source() const { return *range_; }
+
+ private:
+  friend class Disc;
+  platform::File file_;
+  platform::FileSource fileSource_{file_};
+  std::optional<platform::RangeSource> range_;
+};
+
 class Disc {
  public:
   Disc() = default;
@@ -42,7 +60,7 @@ class Disc {
   bool Open(const std::wstring& path, std::string& error);
   // Reads an image out of bytes the caller holds, as Open reads an image file; name stands for the
   // path in root and in the messages. Entries' bytes are then read from image at PlaceOf(entry)
-  // .offset: CopyTo, ReadAll and ReadThrough serve only a Disc opened from a path.
+  // .offset, which the caller keeps alive while the Disc is in use.
   bool OpenImageFrom(const platform::ByteSource& image, const std::wstring& name,
                      std::string& error);
 
@@ -68,6 +86,9 @@ class Disc {
     uint64_t offset = 0;
   };
   EntryPlace PlaceOf(const Entry& entry) const;
+  // Opens the entry's bytes as a source (a package on the disc is read from there); false when a
+  // folder entry's file does not open.
+  bool OpenEntry(const Entry& entry, EntryBytes& bytes) const;
 
   std::wstring root;
   bool isImage = false;
@@ -82,8 +103,8 @@ class Disc {
 
  private:
   // One chunk of an entry: n bytes at position of source; chunk is a buffer of the chunk's size.
-  using ChunkStep =
-      std::function<bool(const platform::File& source, uint64_t position, size_t n, uint8_t* chunk)>;
+  using ChunkStep = std::function<bool(const platform::ByteSource& source, uint64_t position,
+                                       size_t n, uint8_t* chunk)>;
   // Walks the entry's bytes in 4 MiB chunks, handing each to step; the counter and the progress
   // move after every chunk whatever happened, and a cancel stops the walk before the next chunk.
   bool ForEachChunk(const Entry& entry, uint64_t& counter, const CopyProgressFn& progress,
@@ -94,6 +115,10 @@ class Disc {
   void WalkFolder(const std::wstring& folder, const std::wstring& prefix,
                   std::vector<platform::FileIdentity>& ancestors);
   void BuildIndex();
+
+  platform::FileSource handleSource_{handle};
+  // What an image's entries are read from: handle, or the source OpenImageFrom was given.
+  const platform::ByteSource* image_ = &handleSource_;
   // False, with the error text, when an entry's name holds a control character.
   bool RefuseUnsafeNames(std::string& error);
 };

@@ -138,17 +138,19 @@ void DirectoryWalker::WalkImageDirectory(uint32_t sector, uint32_t size, const s
 
 bool Disc::OpenImage(std::string& error) {
   isImage = true;
+  image_ = &handleSource_;
   if (!handle.OpenRead(root, true)) {
     error = "cannot open " + PathForDisplay(root);
     return false;
   }
-  return ReadImage(platform::FileSource(handle), error);
+  return ReadImage(handleSource_, error);
 }
 
 bool Disc::OpenImageFrom(const platform::ByteSource& image, const std::wstring& name,
                          std::string& error) {
   root = name;
   isImage = true;
+  image_ = &image;
   if (!ReadImage(image, error) || !RefuseUnsafeNames(error)) return false;
   BuildIndex();
   return true;

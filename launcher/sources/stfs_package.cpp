@@ -164,16 +164,13 @@ bool StfsPackage::OpenWithin(const std::wstring& path, uint64_t offset, uint64_t
     if (error != nullptr) *error = refused;
     return false;
   }
-  source_ = &fileSource_;
-  base_ = offset;
-  fileLength_ = offset < fileSize ? std::min(size, fileSize - offset) : 0;
-  return ReadTables(error);
+  within_.emplace(fileSource_, offset, size);
+  return OpenFrom(*within_, error);
 }
 
 bool StfsPackage::OpenFrom(const platform::ByteSource& source, std::string* error) {
   files.clear();
   source_ = &source;
-  base_ = 0;
   if (!source.Size(fileLength_)) {
     if (error != nullptr) *error = "cannot read file";
     return false;
@@ -320,10 +317,7 @@ bool StfsPackage::CopyExtents(const std::vector<StfsExtent>& extents, platform::
   for (const StfsExtent& extent : extents) {
     for (uint64_t done = 0; done < extent.size;) {
       const size_t n = static_cast<size_t>(std::min<uint64_t>(bufferSize, extent.size - done));
-      const bool copied =
-          file_.IsOpen() ? file_.CopyRangeTo(base_ + extent.offset + done, n, destination, buffer)
-                         : ReadExact(extent.offset + done, buffer, n) && destination.Write(buffer, n);
-      if (!copied) return false;
+      if (!source_->CopyRangeTo(extent.offset + done, n, destination, buffer)) return false;
       done += n;
     }
   }
@@ -333,13 +327,13 @@ bool StfsPackage::CopyExtents(const std::vector<StfsExtent>& extents, platform::
 platform::ReadStatus StfsPackage::Read(uint64_t offset, void* buffer, size_t n) const {
   // Never past the package's own end, also when more of the file follows it.
   if (offset > fileLength_ || n > fileLength_ - offset) return platform::ReadStatus::PastEnd;
-  return source_->ReadAt(base_ + offset, buffer, n);
+  return source_->ReadAt(offset, buffer, n);
 }
 
 void StfsPackage::Close() {
-  file_.Close();
   source_ = &fileSource_;
-  base_ = 0;
+  within_.reset();
+  file_.Close();
   fileLength_ = 0;
   files.clear();
   files.shrink_to_fit();

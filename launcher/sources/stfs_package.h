@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,9 @@ class StfsPackage {
   // broken chain is known before anything is written.
   bool FileExtents(const StfsFile& file, std::vector<StfsExtent>& extents,
                    std::string& error) const;
-  // Appends the bytes of extents to destination, the system moving them itself where it can;
-  // otherwise (also for a package in memory) they pass through buffer, bufferSize bytes at a time.
+  // Appends the bytes of extents to destination, the system moving them itself where the package
+  // lies in a file; otherwise (a package in memory) they pass through buffer, bufferSize bytes at
+  // a time.
   // False on a short read or write.
   bool CopyExtents(const std::vector<StfsExtent>& extents, platform::File& destination,
                    void* buffer, size_t bufferSize) const;
@@ -87,10 +89,11 @@ class StfsPackage {
 
   platform::File file_;
   platform::FileSource fileSource_{file_};
-  // What the package is read from: fileSource_ or the caller's source.
+  // The package's stretch of file_, for a package opened by path.
+  std::optional<platform::RangeSource> within_;
+  // What the package is read from: within_ or the caller's source.
   const platform::ByteSource* source_ = &fileSource_;
-  // Where the package starts in its source and how long it is.
-  uint64_t base_ = 0;
+  // How long the package is.
   uint64_t fileLength_ = 0;
 };
 

@@ -128,7 +128,7 @@ std::string AddToSteam(const std::wstring& installDir, const SteamWatch& watch) 
 std::string AddShortcutToSteam(const std::string& appName, const std::wstring& exe,
                                const std::wstring& icon, const SteamWatch& watch) {
   const std::wstring folder = FindSteamFolder();
-  if (folder.empty() || !platform::PathExists(folder + platform::kSep + platform::kSteamStarter))
+  if (folder.empty() || !platform::PathExists(folder + platform::kSep + platform::SteamStarter()))
     return "Steam is not installed.";
 
   // A running Steam holds the shortcuts in memory and writes them back over ours, so it must be
@@ -164,7 +164,7 @@ bool IsSteamRunning(const std::wstring& processName) {
 }
 
 void RunSteam(const std::wstring& folder, bool shutdown) {
-  std::vector<std::wstring> argv{folder + platform::kSep + platform::kSteamStarter};
+  std::vector<std::wstring> argv{folder + platform::kSep + platform::SteamStarter()};
   platform::SpawnOptions options;
   options.quiet = true;  // Steam talks a lot; the launcher's console is not its place
   if (shutdown) {

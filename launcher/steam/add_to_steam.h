@@ -40,7 +40,7 @@ using SteamNotice = std::function<void(const std::string& text, bool warn)>;
 // How the command recognises a running Steam, and how long it gives Steam to close after
 // asking it to (about 30 seconds). Tests point it at a stand-in client.
 struct SteamWatch {
-  std::wstring processName = platform::kSteamProcessName;
+  std::wstring processName = platform::SteamProcessName();
   int closeChecks = 300;
   int closeIntervalMs = 100;
 };
@@ -59,7 +59,7 @@ std::string AddShortcutToSteam(const std::string& appName, const std::wstring& e
 
 // Steam's folder for this user, empty when Steam is not installed.
 std::wstring FindSteamFolder();
-bool IsSteamRunning(const std::wstring& processName = platform::kSteamProcessName);
+bool IsSteamRunning(const std::wstring& processName = platform::SteamProcessName());
 // Starts Steam from its folder, detached from the launcher; with shutdown, asks a running Steam
 // to close instead. Nothing waits for it and a failure to start is not reported.
 void RunSteam(const std::wstring& folder, bool shutdown);

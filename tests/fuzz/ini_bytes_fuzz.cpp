@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "ini_values.h"
-#include "platform/posix/ini_engine.h"
+#include "platform/linux/ini_engine.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "core/locations.h"
-#include "platform/posix/key_store_text.h"
+#include "platform/linux/key_store_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);

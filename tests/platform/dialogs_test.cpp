@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/posix/picker_programs.h"
+#include "platform/linux/picker_programs.h"
 #include "platform/text.h"
 #include "support/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "platform/posix/ini_engine.h"
+#include "platform/linux/ini_engine.h"
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>

@@ -440,6 +440,10 @@ TEST_F(DiscImageTest, AnImageInMemoryReadsLikeItsFile) {
     ASSERT_NE(intro, nullptr);
     const Disc::EntryPlace place = fromMemory.PlaceOf(*intro);
     EXPECT_EQ(bytes.substr(place.offset, intro->size), "movie");
+    // The copy engine reads the entry out of the same memory.
+    std::string read;
+    ASSERT_TRUE(fromMemory.ReadAll(*intro, read));
+    EXPECT_EQ(read, "movie");
   }
 }
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/backend/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -34,8 +35,8 @@ bool Stat(const std::wstring& path, struct stat& info) {
 
 // The descriptor of an open File, -1 for a closed one (every call on it then fails with EBADF, as
 // it would on a closed descriptor). A template so that the private type need not be named.
-template <typename NativeFile>
-int FdOf(const std::unique_ptr<NativeFile>& native) {
+template <typename OwnedNative>
+int FdOf(const OwnedNative& native) {
   return native != nullptr ? native->fd : -1;
 }
 
@@ -45,18 +46,6 @@ bool FsyncPath(const std::string& path, int flags) {
   const bool ok = fsync(fd) == 0;
   close(fd);
   return ok;
-}
-
-// VNR_FREE_SPACE_LIMIT, when it holds nothing but decimal digits.
-bool FreeSpaceLimit(uint64_t& limit) {
-  const char* text = std::getenv("VNR_FREE_SPACE_LIMIT");
-  if (text == nullptr || *text == '\0') return false;
-  errno = 0;
-  char* end = nullptr;
-  const unsigned long long value = std::strtoull(text, &end, 10);
-  if (*end != '\0' || errno == ERANGE || *text < '0' || *text > '9') return false;
-  limit = value;
-  return true;
 }
 
 // The file a path finally names, its symbolic links followed; a dangling link names its missing
@@ -273,12 +262,10 @@ bool GetFileIdentity(const std::wstring& path, FileIdentity& identity) {
   return true;
 }
 
-bool FreeSpace(const std::wstring& path, uint64_t& bytes) {
+bool backend::VolumeFreeSpace(const std::wstring& path, uint64_t& bytes) {
   struct statvfs info;
   if (statvfs(Narrow(path).c_str(), &info) != 0) return false;
   bytes = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
-  uint64_t limit = 0;
-  if (FreeSpaceLimit(limit)) bytes = std::min(bytes, limit);
   return true;
 }
 
@@ -419,17 +406,7 @@ bool CopyFileReplace(const std::wstring& source, const std::wstring& target) {
   return ok;
 }
 
-File::File() = default;
-File::~File() { Close(); }
-File::File(File&& other) noexcept = default;
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    native_ = std::move(other.native_);
-  }
-  return *this;
-}
+void File::NativeDeleter::operator()(Native* native) const { delete native; }
 
 bool File::OpenRead(const std::wstring& path, bool sequential) {
   Close();
@@ -446,7 +423,7 @@ bool File::OpenRead(const std::wstring& path, bool sequential) {
     return false;
   }
   if (sequential) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  native_ = std::make_unique<Native>(Native{fd});
+  native_.reset(new Native{fd});
   return true;
 }
 
@@ -454,7 +431,7 @@ bool File::Create(const std::wstring& path) {
   Close();
   const int fd = open(Narrow(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  native_ = std::make_unique<Native>(Native{fd});
+  native_.reset(new Native{fd});
   return true;
 }
 
@@ -485,18 +462,6 @@ int64_t File::ReadAt(uint64_t offset, void* buffer, size_t n) const {
     if (got < 0 && errno == EINTR) continue;
     return got;
   }
-}
-
-bool File::ReadExactAt(uint64_t offset, void* buffer, size_t n) const {
-  auto* out = static_cast<char*>(buffer);
-  while (n > 0) {
-    const int64_t got = ReadAt(offset, out, n);
-    if (got <= 0) return false;
-    out += got;
-    offset += static_cast<uint64_t>(got);
-    n -= static_cast<size_t>(got);
-  }
-  return true;
 }
 
 bool File::Write(const void* data, size_t n) {

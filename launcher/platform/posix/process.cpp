@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -25,13 +24,6 @@ extern char** environ;
 namespace platform {
 
 int64_t CurrentProcessId() { return getpid(); }
-
-std::wstring ProgramPath() {
-  char buffer[4096];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return std::wstring();
-  return Utf8ToWide(std::string(buffer, static_cast<size_t>(n)));
-}
 
 std::vector<std::wstring> ProgramArguments(int argc, char** argv) {
   std::vector<std::wstring> args;
@@ -132,20 +124,12 @@ void TakeAvailable(int& fd, std::string& sink) {
 
 }  // namespace
 
-Process::Process() = default;
-Process::~Process() = default;
-Process::Process(Process&& other) noexcept = default;
-Process& Process::operator=(Process&& other) noexcept = default;
+void Process::ChildDeleter::operator()(Child* child) const { delete child; }
 
 int64_t Process::Id() const { return child_ != nullptr ? child_->pid : -1; }
 
-bool Spawn(const std::vector<std::wstring>& argv, const SpawnOptions& options, Process& process,
-           std::string& error) {
-  process.child_.reset();
-  if (argv.empty()) {
-    error = "no program to start";
-    return false;
-  }
+bool Process::Start(const std::vector<std::wstring>& argv, const SpawnOptions& options,
+                    Process& process, std::string& error) {
   std::vector<std::string> args;
   args.reserve(argv.size());
   // Arguments are mostly paths: their bytes go as they are, UTF-8 or not.
@@ -200,7 +184,7 @@ bool Spawn(const std::vector<std::wstring>& argv, const SpawnOptions& options, P
     error = std::strerror(rc);
     return false;
   }
-  process.child_ = std::make_unique<Process::Child>();
+  process.child_.reset(new Process::Child());
   process.child_->pid = pid;
   process.child_->out = outPipe[0];
   process.child_->err = errPipe[0];
@@ -247,33 +231,6 @@ bool ReadOutput(const Process& process, std::string& out, std::string& err, int 
   TakeAvailable(child->out, out);
   TakeAvailable(child->err, err);
   return child->out >= 0 || child->err >= 0;
-}
-
-std::vector<int64_t> FindProcessesByName(const std::wstring& name) {
-  std::vector<int64_t> ids;
-  const std::string wanted = PathToUtf8(name);
-  DIR* proc = opendir("/proc");
-  if (proc == nullptr) return ids;
-  while (const dirent* item = readdir(proc)) {
-    char* end = nullptr;
-    const long pid = std::strtol(item->d_name, &end, 10);
-    if (pid <= 0 || *end != '\0') continue;
-    // "pid (name) state ...": the name may itself hold blanks and parentheses, so it runs from
-    // the first "(" to the last ")".
-    std::ifstream statFile(std::string("/proc/") + item->d_name + "/stat");
-    std::string line;
-    if (!std::getline(statFile, line)) continue;
-    const size_t open = line.find('(');
-    const size_t close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open ||
-        close + 2 >= line.size())
-      continue;
-    const char state = line[close + 2];
-    if (state == 'Z' || state == 'X') continue;
-    if (line.compare(open + 1, close - open - 1, wanted) == 0) ids.push_back(pid);
-  }
-  closedir(proc);
-  return ids;
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/backend/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/win32/handle.h"
@@ -39,8 +40,8 @@ OVERLAPPED At(uint64_t offset) {
   return overlapped;
 }
 
-template <typename NativeFile>
-HANDLE HandleOf(const std::unique_ptr<NativeFile>& native) {
+template <typename OwnedNative>
+HANDLE HandleOf(const OwnedNative& native) {
   return native != nullptr ? native->handle.Get() : INVALID_HANDLE_VALUE;
 }
 
@@ -54,22 +55,6 @@ OwnedHandle OpenForQuery(const std::wstring& path) {
 bool QueryInfo(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
   const OwnedHandle handle = OpenForQuery(path);
   return handle.Valid() && GetFileInformationByHandle(handle.Get(), &info) != 0;
-}
-
-// VNR_FREE_SPACE_LIMIT, when it holds nothing but decimal digits.
-bool FreeSpaceLimit(uint64_t& limit) {
-  wchar_t text[32];
-  const DWORD length = GetEnvironmentVariableW(L"VNR_FREE_SPACE_LIMIT", text, 32);
-  if (length == 0 || length >= 32) return false;
-  uint64_t value = 0;
-  for (DWORD i = 0; i < length; ++i) {
-    if (text[i] < L'0' || text[i] > L'9') return false;
-    const uint64_t digit = static_cast<uint64_t>(text[i] - L'0');
-    if (value > (UINT64_MAX - digit) / 10) return false;
-    value = value * 10 + digit;
-  }
-  limit = value;
-  return true;
 }
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
@@ -243,12 +228,10 @@ bool GetFileIdentity(const std::wstring& path, FileIdentity& identity) {
   return true;
 }
 
-bool FreeSpace(const std::wstring& path, uint64_t& bytes) {
+bool backend::VolumeFreeSpace(const std::wstring& path, uint64_t& bytes) {
   ULARGE_INTEGER available;
   if (!GetDiskFreeSpaceExW(path.c_str(), &available, nullptr, nullptr)) return false;
   bytes = available.QuadPart;
-  uint64_t limit = 0;
-  if (FreeSpaceLimit(limit)) bytes = std::min(bytes, limit);
   return true;
 }
 
@@ -396,17 +379,7 @@ bool CopyFileReplace(const std::wstring& source, const std::wstring& target) {
   return false;
 }
 
-File::File() = default;
-File::~File() { Close(); }
-File::File(File&& other) noexcept = default;
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    native_ = std::move(other.native_);
-  }
-  return *this;
-}
+void File::NativeDeleter::operator()(Native* native) const { delete native; }
 
 bool File::OpenRead(const std::wstring& path, bool sequential) {
   Close();
@@ -416,7 +389,7 @@ bool File::OpenRead(const std::wstring& path, bool sequential) {
                                  nullptr));
   // Only what reads like a file: never a pipe or a console, whose reads may wait forever.
   if (!handle.Valid() || GetFileType(handle.Get()) != FILE_TYPE_DISK) return false;
-  native_ = std::make_unique<Native>();
+  native_.reset(new Native());
   native_->handle = std::move(handle);
   return true;
 }
@@ -426,7 +399,7 @@ bool File::Create(const std::wstring& path) {
   OwnedHandle handle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!handle.Valid()) return false;
-  native_ = std::make_unique<Native>();
+  native_.reset(new Native());
   native_->handle = std::move(handle);
   return true;
 }
@@ -449,18 +422,6 @@ int64_t File::ReadAt(uint64_t offset, void* buffer, size_t n) const {
   if (!ReadFile(HandleOf(native_), buffer, static_cast<DWORD>(std::min(n, kMaxIo)), &got, &at))
     return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
   return got;
-}
-
-bool File::ReadExactAt(uint64_t offset, void* buffer, size_t n) const {
-  auto* out = static_cast<char*>(buffer);
-  while (n > 0) {
-    const int64_t got = ReadAt(offset, out, n);
-    if (got <= 0) return false;
-    out += got;
-    offset += static_cast<uint64_t>(got);
-    n -= static_cast<size_t>(got);
-  }
-  return true;
 }
 
 bool File::Write(const void* data, size_t n) {

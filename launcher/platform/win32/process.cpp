@@ -148,23 +148,14 @@ struct Process::Child {
   OwnedHandle err;
 };
 
-Process::Process() = default;
-// Windows keeps no zombies: closing the handle is all that letting go takes.
-Process::~Process() = default;
-Process::Process(Process&& other) noexcept = default;
-Process& Process::operator=(Process&& other) noexcept = default;
+void Process::ChildDeleter::operator()(Child* child) const { delete child; }
 
 int64_t Process::Id() const { return child_ != nullptr ? child_->id : -1; }
 
-bool Spawn(const std::vector<std::wstring>& argv, const SpawnOptions& options, Process& process,
-           std::string& error) {
-  process.child_.reset();
-  if (argv.empty()) {
-    error = "no program to start";
-    return false;
-  }
+bool Process::Start(const std::vector<std::wstring>& argv, const SpawnOptions& options,
+                    Process& process, std::string& error) {
   std::wstring line = CommandLine(argv);
-  auto child = std::make_unique<Process::Child>();
+  std::unique_ptr<Process::Child, Process::ChildDeleter> child(new Process::Child());
 
   // Standard streams are handed over only when something is captured or silenced; otherwise no
   // handle is inherited at all.

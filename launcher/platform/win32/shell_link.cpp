@@ -10,6 +10,8 @@
 
 namespace platform {
 
+const wchar_t* ShellLinkExtension() { return L".lnk"; }
+
 namespace {
 
 // COM in the single-threaded apartment for the calling thread while one link is written; a thread

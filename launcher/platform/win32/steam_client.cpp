@@ -4,6 +4,10 @@
 
 namespace platform {
 
+const wchar_t* SteamStarter() { return L"steam.exe"; }
+
+const wchar_t* SteamProcessName() { return L"steam.exe"; }
+
 std::wstring SteamFolder() {
   wchar_t buffer[MAX_PATH + 1];
   DWORD size = sizeof buffer;

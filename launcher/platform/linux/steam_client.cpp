@@ -5,6 +5,10 @@
 
 namespace platform {
 
+const wchar_t* SteamStarter() { return L"steam.sh"; }
+
+const wchar_t* SteamProcessName() { return L"steam"; }
+
 std::wstring SteamFolder() {
   const std::wstring home = KnownFolder(KnownFolderId::Profile);
   if (home.empty()) return std::wstring();

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/posix/picker_programs.h"
+#include "platform/linux/picker_programs.h"
 #include "platform/process.h"
 #include "platform/text.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/posix/ini_engine.h"
+#include "platform/linux/ini_engine.h"
 #include "platform/text.h"
 
 namespace platform {

@@ -7,8 +7,8 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/posix/ini_engine.h"
-#include "platform/posix/key_store_text.h"
+#include "platform/linux/ini_engine.h"
+#include "platform/linux/key_store_text.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 

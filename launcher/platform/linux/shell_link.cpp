@@ -8,6 +8,8 @@
 #include "platform/text.h"
 
 namespace platform {
+
+const wchar_t* ShellLinkExtension() { return L".desktop"; }
 namespace {
 
 // A string value of a desktop entry: backslash and control characters escaped.

@@ -1,0 +1,7 @@
+#include "platform/backend/text.h"
+
+namespace platform::backend {
+
+bool FileNamesAreBytes() { return true; }
+
+}  // namespace platform::backend
