@@ -19,7 +19,7 @@
 #include "screens/screens.h"
 #include "screens/widgets.h"
 #include "settings/game_settings.h"
-#include "settings/launcher_prefs_ui.h"
+#include "shell/launcher_prefs_ui.h"
 #include "shell/launcher_state.h"
 #include "shell/links.h"
 #include "shell/sound_cues.h"
