@@ -1,6 +1,7 @@
 #include "screens/launcher_main.h"
 
 #include "screens/frame.h"
+#include "screens/panels.h"
 #include "shell/main_window.h"
 
 namespace ui {
@@ -9,6 +10,7 @@ int Main(const std::wstring& updateDir, bool play) {
   LauncherScreens screens;
   screens.enableNavigation = EnableNavigation;
   screens.drawFrame = DrawFrame;
+  screens.panels = PanelTable();
   return RunLauncherWindow(updateDir, play, screens);
 }
 

@@ -88,7 +88,7 @@ WindowSize MinimumWindowSize(float scale, WindowSize workArea, WindowSize exact)
   return minimum;
 }
 
-StartOptions ReadStartOptions() {
+StartOptions ReadStartOptions(std::span<const Panel> panels) {
   StartOptions options;
   if (const char* shot = std::getenv("VNR_LAUNCHER_SHOT")) options.shotPath = shot;
   if (const char* size = std::getenv("VNR_LAUNCHER_SIZE")) {
@@ -100,11 +100,9 @@ StartOptions ReadStartOptions() {
     }
   }
   if (const char* panel = std::getenv("VNR_LAUNCHER_PANEL")) {
-    static constexpr const char* kPanels[] = {"install", "video", "controls",
-                                              "update",  "log",   "readme"};
     State.current_screen = Screen::Home;
-    for (int i = 0; i < 6; ++i) {
-      if (std::strcmp(panel, kPanels[i]) == 0) State.current_screen = static_cast<Screen>(i + 1);
+    for (const Panel& row : panels) {
+      if (std::strcmp(panel, row.name) == 0) State.current_screen = row.screen;
     }
   }
   return options;

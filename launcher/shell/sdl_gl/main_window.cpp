@@ -308,7 +308,7 @@ SDL_Window* CreateLauncherWindow(const SDL_Rect& work, int width, int height) {
 
 int RunLauncherWindow(const std::wstring& updateDir, bool play, const LauncherScreens& screens) {
   PrepareLauncher();
-  const StartOptions options = ReadStartOptions();
+  const StartOptions options = ReadStartOptions(screens.panels);
   const bool shotMode = !options.shotPath.empty();
 
   if (!SDL_Init(SDL_INIT_VIDEO)) return NoDevice(false);

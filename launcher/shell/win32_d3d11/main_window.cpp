@@ -324,7 +324,7 @@ int RunLauncherWindow(const std::wstring& updateDir, bool play, const LauncherSc
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   PrepareLauncher();
-  const StartOptions options = ReadStartOptions();
+  const StartOptions options = ReadStartOptions(screens.panels);
   const bool shotMode = !options.shotPath.empty();
 
   const HINSTANCE instance = GetModuleHandleW(nullptr);
