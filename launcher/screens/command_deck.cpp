@@ -21,7 +21,7 @@
 #include "screens/frame.h"
 #include "screens/screens.h"
 #include "screens/widgets.h"
-#include "settings/launcher_prefs_ui.h"
+#include "shell/launcher_prefs_ui.h"
 #include "shell/launcher_state.h"
 #include "shell/sound_cues.h"
 #include "shell/window_control.h"

@@ -16,10 +16,11 @@
 #include "core/locations.h"
 #include "platform/text.h"
 #include "screens/command_deck_geometry.h"
+#include "screens/panels.h"
 #include "screens/screens.h"
 #include "screens/widgets.h"
 #include "settings/game_settings.h"
-#include "settings/launcher_prefs_ui.h"
+#include "shell/launcher_prefs_ui.h"
 #include "shell/launcher_state.h"
 #include "shell/links.h"
 #include "shell/sound_cues.h"
@@ -384,15 +385,7 @@ void DrawBackLink() {
 }
 
 void DrawPanel() {
-  switch (State.current_screen) {
-    case Screen::Install: DrawInstallPanel(); break;
-    case Screen::Video: DrawVideoPanel(); break;
-    case Screen::Controls: DrawControlsPanel(); break;
-    case Screen::Update: DrawUpdatePanel(); break;
-    case Screen::Log: DrawLogPanel(); break;
-    case Screen::Readme: DrawReadmePanel(); break;
-    case Screen::Home: break;
-  }
+  if (const Panel* panel = FindPanel(State.current_screen)) panel->draw();
 }
 
 void DrawPanelHost(ImVec2 min, ImVec2 max) {

@@ -8,18 +8,13 @@
 #include <string_view>
 
 #include "platform/dialogs.h"
+#include "shell/field_text.h"
 #include "shell/launcher_state.h"
 
 namespace ui {
 
 // A path field's bytes, the closing NUL included.
 inline constexpr size_t kPathFieldSize = kInstallDirTextSize;
-
-// The longest start of text that fits a field of capacity bytes with its NUL, ending on a whole
-// UTF-8 character.
-std::string_view FitToField(std::string_view text, size_t capacity);
-// Replaces the field's text with as much of text as fits.
-void SetFieldText(char* field, size_t capacity, std::string_view text);
 
 // The folder that a pick in the folder picker stands for: the product folder "VantrelRecomp" is
 // added unless the picked folder already holds an install or its path already names the product.

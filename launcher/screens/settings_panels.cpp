@@ -11,10 +11,10 @@
 #include "platform/known_folders.h"
 #include "platform/text.h"
 #include "screens/screens.h"
+#include "screens/setting_combo.h"
 #include "screens/widgets.h"
 #include "settings/game_settings.h"
 #include "settings/hardware_options.h"
-#include "settings/setting_combo.h"
 #include "shell/launcher_state.h"
 
 namespace ui {

@@ -7,7 +7,7 @@
 #include "core/locations.h"
 #include "ops/install_manifest.h"
 #include "platform/text.h"
-#include "screens/path_field.h"
+#include "shell/field_text.h"
 #include "shell/launcher_state.h"
 #include "shell/sound_cues.h"
 

@@ -9,7 +9,6 @@
 
 #include "platform/files.h"
 #include "platform/text.h"
-#include "screens/frame.h"
 #include "shell/double_click.h"
 #include "shell/fonts_theme.h"
 #include "shell/frame_pacer.h"
@@ -26,7 +25,8 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void RenderFrame(FrameHost& host, Gamepad& gamepad, DoubleClickTime& doubleClick) {
+void RenderFrame(FrameHost& host, Gamepad& gamepad, DoubleClickTime& doubleClick,
+                 void (*drawFrame)()) {
   if (State.fonts_dirty) {
     State.fonts_dirty = false;
     BuildFonts();
@@ -37,7 +37,7 @@ void RenderFrame(FrameHost& host, Gamepad& gamepad, DoubleClickTime& doubleClick
   gamepad.Update(host.Focused());
   doubleClick.BeforeNewFrame(ImGui::GetIO());
   ImGui::NewFrame();
-  DrawFrame();
+  drawFrame();
   ImGui::Render();
   host.Render(ImGui::GetDrawData());
 }
@@ -85,7 +85,8 @@ double FrameRateLimit(bool focused, bool jobBusy, bool waitsForRefresh, double r
   return waitsForRefresh ? 0 : refreshHz;
 }
 
-void RunFrameLoop(FrameHost& host, Gamepad& gamepad, const StartOptions& options) {
+void RunFrameLoop(FrameHost& host, Gamepad& gamepad, const StartOptions& options,
+                  void (*drawFrame)()) {
   const bool shotMode = !options.shotPath.empty();
   Pacing pacing;
   DoubleClickTime doubleClick;
@@ -102,7 +103,7 @@ void RunFrameLoop(FrameHost& host, Gamepad& gamepad, const StartOptions& options
       pacing.refreshWait.Interrupt();
       continue;
     }
-    RenderFrame(host, gamepad, doubleClick);
+    RenderFrame(host, gamepad, doubleClick, drawFrame);
     if (shotMode && ++frames == kShotFrame) {
       SaveScreenshot(host, options.shotPath);
       State.quit_requested = true;

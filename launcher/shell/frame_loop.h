@@ -51,6 +51,8 @@ double FrameRateLimit(bool focused, bool jobBusy, bool waitsForRefresh, double r
 // Runs frames until State.quit_requested; in screenshot mode (options.shotPath) frame kShotFrame
 // is written as a BMP and ends the loop. VNR_LAUNCHER_FRAME_STATS names a file that gets the
 // number of frames drawn and the seconds they took, for measuring the pacing from outside.
-void RunFrameLoop(FrameHost& host, Gamepad& gamepad, const StartOptions& options);
+// drawFrame draws the whole screen inside each ImGui frame.
+void RunFrameLoop(FrameHost& host, Gamepad& gamepad, const StartOptions& options,
+                  void (*drawFrame)());
 
 }  // namespace ui

@@ -23,7 +23,7 @@ struct ImFont;
 
 namespace ui {
 
-// What the main view shows; the numbers are the start-panel order of VNR_LAUNCHER_PANEL.
+// What the main view shows: the globe alone, or a panel over it (each in the screens' panel table).
 enum class Screen : int { Home = 0, Install, Video, Controls, Update, Log, Readme };
 
 struct ConsoleLine {

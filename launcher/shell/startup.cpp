@@ -14,9 +14,8 @@
 #include "ops/launch.h"
 #include "ops/update_in_place.h"
 #include "platform/text.h"
-#include "screens/path_field.h"
-#include "screens/screens.h"
-#include "settings/launcher_prefs_ui.h"
+#include "shell/field_text.h"
+#include "shell/launcher_prefs_ui.h"
 #include "shell/launcher_state.h"
 #include "shell/links.h"
 #include "shell/sound_cues.h"
@@ -89,7 +88,7 @@ WindowSize MinimumWindowSize(float scale, WindowSize workArea, WindowSize exact)
   return minimum;
 }
 
-StartOptions ReadStartOptions() {
+StartOptions ReadStartOptions(std::span<const Panel> panels) {
   StartOptions options;
   if (const char* shot = std::getenv("VNR_LAUNCHER_SHOT")) options.shotPath = shot;
   if (const char* size = std::getenv("VNR_LAUNCHER_SIZE")) {
@@ -101,11 +100,9 @@ StartOptions ReadStartOptions() {
     }
   }
   if (const char* panel = std::getenv("VNR_LAUNCHER_PANEL")) {
-    static constexpr const char* kPanels[] = {"install", "video", "controls",
-                                              "update",  "log",   "readme"};
     State.current_screen = Screen::Home;
-    for (int i = 0; i < 6; ++i) {
-      if (std::strcmp(panel, kPanels[i]) == 0) State.current_screen = static_cast<Screen>(i + 1);
+    for (const Panel& row : panels) {
+      if (std::strcmp(panel, row.name) == 0) State.current_screen = row.screen;
     }
   }
   return options;

@@ -2,7 +2,10 @@
 // the steps before the window and after the GUI, the window's sizes, and the stop at the end.
 #pragma once
 
+#include <span>
 #include <string>
+
+#include "shell/launcher_screens.h"
 
 namespace ui {
 
@@ -35,8 +38,9 @@ struct StartOptions {
   int height = 0;
 };
 
-// VNR_LAUNCHER_SHOT, VNR_LAUNCHER_SIZE, and VNR_LAUNCHER_PANEL (into the current screen).
-StartOptions ReadStartOptions();
+// VNR_LAUNCHER_SHOT, VNR_LAUNCHER_SIZE, and VNR_LAUNCHER_PANEL (into the current screen: the
+// panel of that name, else the home screen).
+StartOptions ReadStartOptions(std::span<const Panel> panels);
 
 // Before the window: the event sink, the install and its folder field, the preferences and the
 // sound cues.

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "settings/launcher_prefs_ui.h"
-#include "settings/setting_combo.h"
+#include "screens/setting_combo.h"
+#include "shell/launcher_prefs_ui.h"
 #include "shell/launcher_state.h"
 #include "shell/sound_cues.h"
 #include "support/temp_folder.h"

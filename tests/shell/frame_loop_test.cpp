@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "screens/frame.h"
 #include "shell/border_hit_test.h"
 #include "shell/fonts_theme.h"
 #include "shell/frame_loop.h"
@@ -95,7 +96,7 @@ class FrameLoop : public ::testing::Test {
 TEST_F(FrameLoop, EachFrameTakesEventsThenDrawsThenPresents) {
   RecordingHost host;
   host.framesToRun = 2;
-  RunFrameLoop(host, pad_, {});
+  RunFrameLoop(host, pad_, {}, DrawFrame);
   const std::vector<std::string> expected = {"pump", "new frame", "render", "present",
                                              "pump", "new frame", "render", "present", "pump"};
   EXPECT_EQ(host.calls, expected);
@@ -109,7 +110,7 @@ TEST_F(FrameLoop, TheScreenshotFrameIsWrittenAndEndsTheLoop) {
   host.framesToRun = 1000;
   StartOptions options;
   options.shotPath = shot.string();
-  RunFrameLoop(host, pad_, options);
+  RunFrameLoop(host, pad_, options, DrawFrame);
   EXPECT_EQ(host.presented, kShotFrame);
   ASSERT_EQ(host.calls.at(host.calls.size() - 2), "read") << "read before it is presented";
   const std::optional<std::string> bmp = test::ReadText(shot);
@@ -122,7 +123,7 @@ TEST_F(FrameLoop, AMinimisedWindowDrawsNothing) {
   RecordingHost host;
   host.minimised = true;
   host.framesToRun = 0;
-  RunFrameLoop(host, pad_, {});
+  RunFrameLoop(host, pad_, {}, DrawFrame);
   EXPECT_EQ(host.presented, 0);
   for (const std::string& call : host.calls) EXPECT_EQ(call, "pump");
 }
@@ -151,7 +152,7 @@ TEST_F(FrameLoop, WithoutAWaitingSwapFramesArePacedToTheDisplayAndOutOfFocusToTh
     host.framesToRun = 3;
     State.quit_requested = false;
     State.job_busy = c.jobBusy;
-    RunFrameLoop(host, pad_, {});
+    RunFrameLoop(host, pad_, {}, DrawFrame);
     if (c.period == 0) {
       EXPECT_TRUE(host.waits.empty()) << c.name;
       continue;

@@ -1,4 +1,4 @@
-// ui::Main with SDL3 and OpenGL 3: the launcher's window, its OpenGL context and the ImGui context,
+// SDL3 and OpenGL 3: the launcher's window, its OpenGL context and the ImGui context,
 // around the shared frame loop.
 //
 //   Start-up   the shared preparation (event sink, install folder, preferences, sounds), window,
@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "screens/frame.h"
 #include "shell/border_hit_test.h"
 #include "shell/emblem.h"
 #include "shell/fonts_theme.h"
@@ -307,9 +306,9 @@ SDL_Window* CreateLauncherWindow(const SDL_Rect& work, int width, int height) {
   return window;
 }
 
-int Main(const std::wstring& updateDir, bool play) {
+int RunLauncherWindow(const std::wstring& updateDir, bool play, const LauncherScreens& screens) {
   PrepareLauncher();
-  const StartOptions options = ReadStartOptions();
+  const StartOptions options = ReadStartOptions(screens.panels);
   const bool shotMode = !options.shotPath.empty();
 
   if (!SDL_Init(SDL_INIT_VIDEO)) return NoDevice(false);
@@ -352,7 +351,7 @@ int Main(const std::wstring& updateDir, bool play) {
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
-  EnableNavigation();
+  screens.enableNavigation();
   // SDL's own event pump (the window's) takes in the pads' events. Without the subsystem, only the
   // gamepad is missing.
   g_gamepad.Start(Gamepad::SdlEvents::ReadByWindow);
@@ -371,7 +370,7 @@ int Main(const std::wstring& updateDir, bool play) {
 
   StartLauncherWork(updateDir, play);
   SdlGlHost host;
-  RunFrameLoop(host, g_gamepad, options);
+  RunFrameLoop(host, g_gamepad, options, screens.drawFrame);
 
   StopBackgroundWork(HideLauncherWindow);
   DestroyEmblemTexture(State.emblem_texture);

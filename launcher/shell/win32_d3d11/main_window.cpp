@@ -1,4 +1,4 @@
-// ui::Main on Windows: a borderless Win32 window with its own header, a Direct3D 11 device and
+// The launcher on Windows: a borderless Win32 window with its own header, a Direct3D 11 device and
 // flip-model swap chain and ImGui's Win32 and Direct3D 11 backends, around the shared frame loop.
 //
 //   Start-up   DPI awareness and COM, the shared preparation, window class and window, DWM frame,
@@ -21,7 +21,6 @@
 
 #include "platform/console.h"
 #include "platform/text.h"
-#include "screens/frame.h"
 #include "shell/border_hit_test.h"
 #include "shell/emblem.h"
 #include "shell/fonts_theme.h"
@@ -321,11 +320,11 @@ void ReleaseGamepad() { g_gamepad.Release(); }
 
 void ReclaimGamepad() { g_gamepad.Reclaim(); }
 
-int Main(const std::wstring& updateDir, bool play) {
+int RunLauncherWindow(const std::wstring& updateDir, bool play, const LauncherScreens& screens) {
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   PrepareLauncher();
-  const StartOptions options = ReadStartOptions();
+  const StartOptions options = ReadStartOptions(screens.panels);
   const bool shotMode = !options.shotPath.empty();
 
   const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -348,7 +347,7 @@ int Main(const std::wstring& updateDir, bool play) {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   ImGui_ImplWin32_Init(g_window);
-  EnableNavigation();
+  screens.enableNavigation();
   // The window pumps its own messages, so nothing else reads SDL's.
   if (g_gamepad.Start(Gamepad::SdlEvents::Flush)) KeepXInputLoaded();
   ImGui_ImplDX11_Init(g_device.device(), g_device.context());
@@ -357,7 +356,7 @@ int Main(const std::wstring& updateDir, bool play) {
 
   StartLauncherWork(updateDir, play);
   D3D11Host host(shotMode);
-  RunFrameLoop(host, g_gamepad, options);
+  RunFrameLoop(host, g_gamepad, options, screens.drawFrame);
 
   StopBackgroundWork(HideLauncherWindow);
   DestroyEmblemTexture(State.emblem_texture);

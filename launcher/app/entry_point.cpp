@@ -1,4 +1,4 @@
-#include "core/entry_point.h"
+#include "app/entry_point.h"
 
 #include "core/command_line.h"
 #include "core/events.h"
@@ -17,7 +17,7 @@
 #include "platform/profile.h"
 #include "platform/temp_dir.h"
 #include "platform/text.h"
-#include "shell/main_window.h"
+#include "screens/launcher_main.h"
 #include "update/release_check.h"
 #include "update/self_update.h"
 

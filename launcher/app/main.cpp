@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "core/entry_point.h"
+#include "app/entry_point.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "settings/launcher_prefs_ui.h"
+#include "shell/launcher_prefs_ui.h"
 
 #include "shell/launcher_state.h"
 #include "shell/sound_cues.h"

@@ -1,4 +1,4 @@
-#include "settings/setting_combo.h"
+#include "screens/setting_combo.h"
 
 #include <imgui.h>
 
