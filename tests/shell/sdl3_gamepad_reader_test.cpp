@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "shell/gamepad.h"
+#ifdef _WIN32
+#include "shell/win32_d3d11/xinput_dll.h"
+#endif
 
 namespace ui {
 namespace {
@@ -166,7 +169,15 @@ bool BackendHasGamepad() {
 // outlast the reader's gamepad subsystem when the reader lets it go.
 class GamepadReader : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_JOYSTICK)) << SDL_GetError(); }
+  void SetUp() override {
+    ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_JOYSTICK)) << SDL_GetError();
+#ifdef _WIN32
+    // SDL unloads the XInput library when its gamepad subsystem stops, under Wine while Wine's own
+    // thread still runs in it; the launcher keeps the library loaded once the pads start, and so
+    // does this test.
+    ui::KeepXInputLoaded();
+#endif
+  }
   void TearDown() override {
     reader_.Shutdown();
     pads_.clear();

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#ifdef _WIN32
+#include "shell/win32_d3d11/xinput_dll.h"
+#endif
+
 namespace {
 
 // The buttons and axes of the launcher's gamepad table.
@@ -30,6 +34,11 @@ class VirtualGamepad : public ::testing::Test {
   void SetUp() override {
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     ASSERT_TRUE(SDL_Init(SDL_INIT_GAMEPAD)) << SDL_GetError();
+#ifdef _WIN32
+    // SDL unloads the XInput library when its gamepad subsystem stops, under Wine while Wine's own
+    // thread still runs in it; the launcher keeps the library loaded, and so does this test.
+    ui::KeepXInputLoaded();
+#endif
     SDL_VirtualJoystickDesc desc;
     SDL_INIT_INTERFACE(&desc);
     desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
