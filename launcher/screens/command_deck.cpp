@@ -128,7 +128,7 @@ void VerifyFromDeck() {
     return;
   }
   const std::wstring dir = State.install_dir;
-  StartJob("verify", [dir] { core::VerifyInstall(dir); });
+  StartJob("verify", [dir](core::OperationContext& context) { core::VerifyInstall(context, dir); });
 }
 
 // --- Labels ---------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/operation_context.h"
 #include "shell/palette.h"
 #include "update/release_check.h"
 
@@ -36,7 +37,15 @@ inline constexpr size_t kConsoleLineLimit = 500;
 inline constexpr size_t kInstallDirTextSize = 1024;
 inline constexpr const char* kStatusIdle = "ORVX TELEMETRY // SYSTEM IDLE";
 
+// The launcher's event sink: queues one event line. Any thread.
+void QueueSink(const std::string& line);
+
 struct LauncherState {
+  // What the launcher's jobs and workers run with: their events queued for the frame, the cancel
+  // that ABORT and closing the window raise, and the abandon that closing raises. Never a data
+  // folder.
+  core::OperationContext operation{.EventSink = QueueSink};
+
   // Event lines waiting for the next frame; appended by any thread, swapped out by DrainEvents.
   std::mutex event_mutex;
   std::deque<std::string> event_queue;
@@ -92,9 +101,6 @@ extern LauncherState State;
 // console's default colour. Exact and case-sensitive.
 Color ToneColor(std::string_view tone);
 
-// The launcher's event sink: queues one event line. Any thread.
-void QueueSink(const std::string& line);
-
 // Appends one time-stamped console line, dropping the oldest beyond kConsoleLineLimit. Main thread.
 void AddConsoleLine(std::string_view text, Color color);
 
@@ -102,9 +108,10 @@ void AddConsoleLine(std::string_view text, Color color);
 // once per frame.
 void DrainEvents();
 
-// Runs body on a detached thread while job_busy is set. A request while a job runs is dropped.
-// Returns whether the job started. Main thread.
-bool StartJob(std::string_view name, std::function<void()> body);
+// Runs body with the launcher's operation context on a worker thread while job_busy is set. A
+// request while a job runs is dropped. Returns whether the job started. Main thread.
+using JobBody = std::function<void(core::OperationContext& context)>;
+bool StartJob(std::string_view name, JobBody body);
 
 // The end of a release check on any thread: stores the record, publishes it through
 // release_checked and queues the "release" event for DrainEvents.

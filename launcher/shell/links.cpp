@@ -1,7 +1,6 @@
 #include "shell/links.h"
 
 #include "shell/launcher_state.h"
-#include "sources/copy_engine.h"
 #include "steam/add_to_steam.h"
 
 namespace ui {
@@ -16,6 +15,6 @@ void StartSteam() {
   });
 }
 
-void RequestInstallCancel() { core::CancelRequested.store(true); }
+void RequestInstallCancel() { State.operation.CancelRequested.store(true); }
 
 }  // namespace ui

@@ -12,8 +12,6 @@
 
 namespace core {
 
-std::atomic<bool> CancelRequested{false};
-
 namespace {
 
 constexpr size_t kChunkSize = 0x400000;  // 4 MiB
@@ -56,7 +54,7 @@ void EnsureDirectory(const std::wstring& path, std::vector<std::wstring>* create
 }
 
 bool Disc::ForEachChunk(const Entry& entry, uint64_t& counter, const CopyProgressFn& progress,
-                        const ChunkStep& step) const {
+                        const std::atomic<bool>* cancel, const ChunkStep& step) const {
   // An image is read through its own handle at the entry's place in the partition; a folder
   // entry through a handle of its own, from its start.
   const EntryPlace place = PlaceOf(entry);
@@ -71,7 +69,7 @@ bool Disc::ForEachChunk(const Entry& entry, uint64_t& counter, const CopyProgres
   uint64_t position = place.offset;
   for (uint64_t remaining = entry.size; ok && remaining > 0;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kChunkSize, remaining));
-    ok = !CancelRequested.load() && step(*source, position, n, chunk);
+    ok = !(cancel != nullptr && cancel->load()) && step(*source, position, n, chunk);
     // The failed chunk counts too: the caller's total moves on whatever happened.
     counter += n;
     progress();
@@ -82,7 +80,8 @@ bool Disc::ForEachChunk(const Entry& entry, uint64_t& counter, const CopyProgres
 }
 
 bool Disc::CopyTo(const Entry& entry, const std::wstring& destination, uint64_t& counter,
-                  const CopyProgressFn& progress, std::string* failure) const {
+                  const CopyProgressFn& progress, const std::atomic<bool>& cancel,
+                  std::string* failure) const {
   const auto fail = [&](const char* what, const char* whenNoReason) {
     if (failure != nullptr) {
       const std::string reason = platform::LastErrorReason();
@@ -93,18 +92,19 @@ bool Disc::CopyTo(const Entry& entry, const std::wstring& destination, uint64_t&
   platform::File out;
   platform::ClearLastError();
   if (!out.Create(destination)) return fail("cannot create it: ", "cannot create it");
-  bool ok = ForEachChunk(entry, counter, progress,
-                         [&out](const platform::File& source, uint64_t position, size_t n,
-                                uint8_t* chunk) { return source.CopyRangeTo(position, n, out, chunk); });
+  bool ok =
+      ForEachChunk(entry, counter, progress, &cancel,
+                   [&out](const platform::File& source, uint64_t position, size_t n,
+                          uint8_t* chunk) { return source.CopyRangeTo(position, n, out, chunk); });
   if (!ok) fail("cannot copy it: ", "the disc ends before it does");
   if (!out.Close() && ok) ok = fail("cannot write it: ", "cannot write it");
   if (!ok) platform::RemoveFile(destination);
   return ok;
 }
 
-bool Disc::ReadThrough(const Entry& entry, uint64_t& counter,
-                       const CopyProgressFn& progress) const {
-  return ForEachChunk(entry, counter, progress,
+bool Disc::ReadThrough(const Entry& entry, uint64_t& counter, const CopyProgressFn& progress,
+                       const std::atomic<bool>& cancel) const {
+  return ForEachChunk(entry, counter, progress, &cancel,
                       [](const platform::File& source, uint64_t position, size_t n,
                          uint8_t* chunk) { return source.ReadThrough(position, n, chunk); });
 }
@@ -121,22 +121,23 @@ bool Disc::ReadAll(const Entry& entry, std::string& bytes) const {
   bytes.assign(static_cast<size_t>(entry.size), '\0');
   uint64_t counter = 0;
   size_t filled = 0;
-  return ForEachChunk(entry, counter, [] {},
-                      [&](const platform::File& source, uint64_t position, size_t n, uint8_t*) {
-                        const bool read = source.ReadExactAt(position, bytes.data() + filled, n);
-                        filled += n;
-                        return read;
-                      });
+  return ForEachChunk(
+      entry, counter, [] {}, nullptr,
+      [&](const platform::File& source, uint64_t position, size_t n, uint8_t*) {
+        const bool read = source.ReadExactAt(position, bytes.data() + filled, n);
+        filled += n;
+        return read;
+      });
 }
 
 bool ExtractPackage(const StfsPackage& package, const std::wstring& folder, WriteJournal& journal,
-                    std::string& error,
+                    const std::atomic<bool>& cancel, std::string& error,
                     const std::function<void(const std::wstring&)>& written,
                     const std::function<bool(const std::wstring&)>& wanted) {
   uint8_t* chunk = ChunkBuffer();
   std::vector<StfsExtent> extents;
   for (const StfsFile& file : package.files) {
-    if (CancelRequested.load()) {
+    if (cancel.load()) {
       error = "cancelled";
       return false;
     }

@@ -57,7 +57,6 @@ class CommandDeckTest : public ::testing::Test {
     // No renderer here: ImGui bakes glyphs as frames ask and nothing uploads them.
     io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
 
-    core::EventSink = ui::QueueSink;
     ui::State.console_lines.clear();
     ui::State.status_text = ui::kStatusIdle;
     ui::State.current_screen = ui::Screen::Home;
@@ -676,7 +675,7 @@ TEST_F(DispatchTest, AFailedVerifyTurnsSlot02BackIntoTheWayToRepair) {
   ui::Dispatch(1);
   EXPECT_EQ(ui::State.current_screen, ui::Screen::Install);
 
-  core::EmitDone("verify", true, "The install is complete.");
+  core::EmitDone(ui::State.operation, "verify", true, "The install is complete.");
   ui::DrainEvents();
   EXPECT_EQ(ui::SlotLabel(1), "CHECK FOR UPDATES");
   ui::Dispatch(1);
@@ -688,7 +687,7 @@ TEST_F(DispatchTest, AFailedVerifyTurnsSlot02BackIntoTheWayToRepair) {
   ui::DrainEvents();
   ASSERT_EQ(ui::SlotLabel(1), "INSTALL GAME FILES");
   ui::State.install_job_dir = ui::State.install_dir;
-  core::EmitDone("install", true, "Installed.");
+  core::EmitDone(ui::State.operation, "install", true, "Installed.");
   ui::DrainEvents();
   EXPECT_EQ(ui::SlotLabel(1), "CHECK FOR UPDATES");
 }
