@@ -18,6 +18,7 @@
 
 #include "core/operation_context.h"
 #include "shell/palette.h"
+#include "steam/add_to_steam.h"
 #include "update/release_check.h"
 
 struct ImFont;
@@ -45,6 +46,8 @@ struct LauncherState {
   // that ABORT and closing the window raise, and the abandon that closing raises. Never a data
   // folder.
   core::OperationContext operation{.EventSink = QueueSink};
+  // The Add-to-Steam command, which runs beside the jobs on a worker of its own.
+  core::SteamCommand steam;
 
   // Event lines waiting for the next frame; appended by any thread, swapped out by DrainEvents.
   std::mutex event_mutex;

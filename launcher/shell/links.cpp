@@ -5,12 +5,12 @@
 
 namespace ui {
 
-bool SteamCommandBusy() { return core::SteamBusy.load(); }
+bool SteamCommandBusy() { return State.steam.SteamBusy.load(); }
 
-std::string TakeSteamMessage() { return core::TakeSteamResult(); }
+std::string TakeSteamMessage() { return core::TakeSteamResult(State.steam); }
 
 void StartSteam() {
-  core::StartAddToSteam(State.install_dir, [](const std::string& text, bool warn) {
+  core::StartAddToSteam(State.steam, State.install_dir, [](const std::string& text, bool warn) {
     AddConsoleLine(text, warn ? ColAmber : ColConsole);
   });
 }

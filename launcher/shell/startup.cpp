@@ -130,7 +130,7 @@ void StopBackgroundWork(void (*hideWindow)()) {
   hideWindow();
   State.operation.AbandonTransfers.store(true);
   State.operation.CancelRequested.store(true);
-  core::SteamStopRequested.store(true);
+  State.steam.SteamStopRequested.store(true);
   core::JoinWorkers();
 }
 
