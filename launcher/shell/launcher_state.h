@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/operation_context.h"
+#include "settings/launcher_prefs.h"
 #include "shell/palette.h"
 #include "steam/add_to_steam.h"
 #include "update/release_check.h"
@@ -88,6 +89,9 @@ struct LauncherState {
   void* emblem_texture = nullptr;  // the icon as a texture, or null for the drawn emblem
 
   bool sfx_enabled = true;
+  // The labels of slots 0 to 5, NUL-terminated UTF-8: the factory ones until the launcher
+  // preferences are loaded.
+  core::SlotLabels slot_labels = core::DefaultSlotLabels();
 
   // The five font roles (never null once the fonts are built).
   ImFont* FontBody = nullptr;

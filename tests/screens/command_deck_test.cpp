@@ -136,7 +136,7 @@ class CommandDeckTest : public ::testing::Test {
     Frames(1);
   }
 
-  static std::string Label(int slot) { return ui::slot_labels.at(static_cast<size_t>(slot)).data(); }
+  static std::string Label(int slot) { return ui::State.slot_labels.at(static_cast<size_t>(slot)).data(); }
 
   std::string LauncherIni() const {
     return test::ReadText(home_.path() / ".local/share/VantrelRecomp/launcher.ini").value_or("");
@@ -290,7 +290,7 @@ TEST_F(CommandDeckTest, EscapeWhileTypingPutsTheOldLabelBack) {
 }
 
 TEST_F(CommandDeckTest, EscapeBeforeTheInputTakesTheKeysReloadsEveryLabel) {
-  core::SetSlotLabel(ui::slot_labels[0], "UNSAVED");
+  core::SetSlotLabel(ui::State.slot_labels[0], "UNSAVED");
   Click(SlotCentre(2));
   Button(true);
   Frames(1);  // the double-click: slot 03 is marked for relabelling
