@@ -46,8 +46,8 @@ std::wstring ShortcutPath(const std::wstring& folder);
 void CreateInstallShortcuts(const OperationContext& context, const std::wstring& installDir,
                             bool desktop, bool startMenu);
 
-// Writes installDir + "/version.txt" and, unless DataFolderMode, the key-store values that
-// remember the install. Failures are silent.
+// Writes installDir + "/version.txt" and, unless the context's DataFolderMode, the key-store
+// values that remember the install. Failures are silent.
 void WriteVersionRecord(const OperationContext& context, const std::wstring& installDir);
 // The two halves of it for a run with a journal: the file inside the run (true when it was
 // written), the key store once the run has been kept.

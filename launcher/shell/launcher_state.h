@@ -2,9 +2,10 @@
 // line store and the runner of background jobs.
 //
 // Threads: the main thread owns every field that is not atomic. Job threads and the release-check
-// worker reach this state only through the event queue (under its mutex) and the atomics
-// job_busy and release_checked; the worker writes shared_release only while release_checked is 0
-// and publishes it by storing 1.
+// worker reach this state only through the event queue (under its mutex), the flags of the
+// operation context and the atomics job_busy and release_checked; the worker writes
+// shared_release only while release_checked is 0 and publishes it by storing 1. The Add-to-Steam
+// worker reaches only its own record, steam.
 #pragma once
 
 #include <atomic>
