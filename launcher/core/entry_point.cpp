@@ -160,7 +160,9 @@ int RunEntryPoint(const std::vector<std::wstring>& argv) {
   RemoveLeftSetups(platform::TempDir(), platform::ProgramPath());
   CommandLine line = ParseCommandLine(argv);
   MakePathsAbsolute(line);
-  OperationContext context;
+  // The run's context lives as long as the process: an interrupt may set its cancel flag until the
+  // very end (CancelOnInterrupt), after this function has returned.
+  static OperationContext context;
   context.DataFolderMode = line.dataFolderMode;
   switch (SelectMode(line, argv.size())) {
     case Mode::Prepare: return RunPrepare(context, line);
