@@ -17,7 +17,7 @@ namespace core {
 
 void EmitStatus(OperationContext& context, std::string_view text, std::string_view tone);
 void EmitLog(OperationContext& context, std::string_view text, std::string_view tone);
-// The line that EmitLog sends, for workers that queue it straight into the launcher's queue.
+// The line that EmitLog sends, built without sending it.
 std::string LogEventLine(std::string_view text, std::string_view tone);
 // Sends only when pct * 10, truncated, differs from the last value sent.
 void EmitProgress(OperationContext& context, double pct);
