@@ -145,12 +145,13 @@ void BenchDiscCopy(const fs::path& scratch, const Options& options) {
   for (const core::Entry& entry : disc.entries) bytes += entry.size;
   if (bytes != FolderBytes(extracted)) Die("the image does not hold the extracted files");
 
+  const std::atomic<bool> notCancelled{false};
   const auto copyAll = [&] {
     uint64_t counter = 0;
     for (const core::Entry& entry : disc.entries) {
       const std::wstring destination = target.wstring() + platform::kSep + entry.path;
       core::EnsureDirectory(destination.substr(0, destination.find_last_of(platform::kSep)));
-      if (!disc.CopyTo(entry, destination, counter, [] {})) Die("copy failed");
+      if (!disc.CopyTo(entry, destination, counter, [] {}, notCancelled)) Die("copy failed");
     }
   };
   const auto cp = [&] {
@@ -197,10 +198,11 @@ void BenchPackageExtract(const fs::path& scratch, const Options& options) {
   for (const core::StfsFile& file : stfs.files) unpackedBytes += file.size;
   const uint64_t packageBytes = fs::file_size(package);
 
+  const std::atomic<bool> notCancelled{false};
   const auto extract = [&] {
     core::WriteJournal journal;
     if (!journal.Start(scratch.wstring(), "install", false, error) ||
-        !core::ExtractPackage(stfs, target.wstring(), journal, error))
+        !core::ExtractPackage(stfs, target.wstring(), journal, notCancelled, error))
       Die(error);
     if (!journal.Keep(error)) Die(error);
   };

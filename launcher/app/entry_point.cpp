@@ -8,7 +8,6 @@
 #include "ops/launch.h"
 #include "ops/update_in_place.h"
 #include "ops/verify.h"
-#include "sources/copy_engine.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
@@ -33,33 +32,35 @@ int Usage(const char* message) {
 
 // A parent process ending the run, or the user pressing Ctrl+C, must not leave half an install or
 // half an update behind: the interrupt becomes a cancel, which the operation undoes and reports.
-void CancelOnInterrupt() { platform::CancelOnInterrupt(CancelRequested); }
+void CancelOnInterrupt(OperationContext& context) {
+  platform::CancelOnInterrupt(context.CancelRequested);
+}
 
 // The folder a mode works on; a run that was killed there is rolled back first, when no other
 // run is at work in it.
-std::wstring GivenOrFoundDir(const CommandLine& line) {
+std::wstring GivenOrFoundDir(OperationContext& context, const CommandLine& line) {
   if (!line.args.installDir.empty()) return line.args.installDir;
-  for (const std::wstring& candidate : InstallDirCandidates()) RecoverIfIdle(candidate);
+  for (const std::wstring& candidate : InstallDirCandidates()) RecoverIfIdle(context, candidate);
   return FindInstallDir();
 }
 
-int RunPrepare(const CommandLine& line) {
-  EventSink = PrepareSink;
-  CancelOnInterrupt();
+int RunPrepare(OperationContext& context, const CommandLine& line) {
+  context.EventSink = PrepareSink();
+  CancelOnInterrupt(context);
   const std::wstring& dir = line.args.installDir;
   if (dir.empty()) return Usage("--prepare needs --data=<folder>\n");
   const InstallArgs& args = line.args;
   const bool discsGiven = !args.disc1.empty() && !args.disc2.empty() && !args.titleUpdate.empty();
-  RecoverIfIdle(dir);
+  RecoverIfIdle(context, dir);
   if (!discsGiven && !IsInstalled(dir)) return Usage("--prepare needs --disc1, --disc2 and --tu\n");
   // The folder is this run's from the first look on: "Already set up" must not be said of a
   // folder that another run is changing, nor an update chosen from what it half wrote.
   FolderWriter writer;
   std::string refusal;
-  if (!writer.Acquire(dir, "prepare", refusal)) {
-    EmitStatus("Install failed", "warn");
-    EmitLog(refusal, "warn");
-    EmitDone("install", false, refusal);
+  if (!writer.Acquire(context, dir, "prepare", refusal)) {
+    EmitStatus(context, "Install failed", "warn");
+    EmitLog(context, refusal, "warn");
+    EmitDone(context, "install", false, refusal);
     return kExitFailed;
   }
   if (IsInstalled(dir)) {
@@ -67,39 +68,39 @@ int RunPrepare(const CommandLine& line) {
       platform::WriteStdout("progress 1 Already set up\n");
       return kExitOk;
     }
-    return ExitFor(UpdateInPlace(dir, &writer));
+    return ExitFor(UpdateInPlace(context, dir, &writer));
   }
   if (!discsGiven) return Usage("--prepare needs --disc1, --disc2 and --tu\n");
-  return ExitFor(Install(args, &writer));
+  return ExitFor(Install(context, args, &writer));
 }
 
-int RunInstall(const CommandLine& line) {
-  EventSink = ConsoleSink;
-  CancelOnInterrupt();
+int RunInstall(OperationContext& context, const CommandLine& line) {
+  context.EventSink = ConsoleSink;
+  CancelOnInterrupt(context);
   const InstallArgs& args = line.args;
   if (args.disc1.empty() || args.disc2.empty() || args.titleUpdate.empty() ||
       args.installDir.empty())
     return Usage("--install needs --disc1, --disc2, --tu and --dir\n");
-  return ExitFor(Install(args));
+  return ExitFor(Install(context, args));
 }
 
-int RunRepair(const CommandLine& line) {
-  EventSink = ConsoleSink;
-  CancelOnInterrupt();
+int RunRepair(OperationContext& context, const CommandLine& line) {
+  context.EventSink = ConsoleSink;
+  CancelOnInterrupt(context);
   const InstallArgs& args = line.args;
   if (args.disc1.empty() || args.disc2.empty() || args.titleUpdate.empty() ||
       args.installDir.empty())
     return Usage("--repair needs --disc1, --disc2, --tu and --dir\n");
-  return ExitFor(Repair(args));
+  return ExitFor(Repair(context, args));
 }
 
-int RunVerify(const CommandLine& line) {
-  EventSink = ConsoleSink;
-  return ExitFor(VerifyInstall(GivenOrFoundDir(line)));
+int RunVerify(OperationContext& context, const CommandLine& line) {
+  context.EventSink = ConsoleSink;
+  return ExitFor(VerifyInstall(context, GivenOrFoundDir(context, line)));
 }
 
-int RunCheckUpdate() {
-  const Release release = FetchLatestRelease();
+int RunCheckUpdate(OperationContext& context) {
+  const Release release = FetchLatestRelease(context.AbandonTransfers);
   if (release.ok && release.no_release) {
     platform::WriteStdout("no release published\n");
     return kExitOk;
@@ -115,20 +116,20 @@ int RunCheckUpdate() {
   return kExitOk;
 }
 
-int RunUpdate(const CommandLine& line) {
-  const std::wstring dir = GivenOrFoundDir(line);
-  if (!DataFolderMode) return ui::Main(dir, line.play);
-  EventSink = ConsoleSink;
-  CancelOnInterrupt();
-  if (!UpdateInPlace(dir)) return kExitFailed;
+int RunUpdate(OperationContext& context, const CommandLine& line) {
+  const std::wstring dir = GivenOrFoundDir(context, line);
+  if (!context.DataFolderMode) return ui::Main(dir, line.play);
+  context.EventSink = ConsoleSink;
+  CancelOnInterrupt(context);
+  if (!UpdateInPlace(context, dir)) return kExitFailed;
   if (line.play) return LaunchGame(dir) ? kExitOk : kExitNotStarted;
   return kExitOk;
 }
 
-int RunPlay(const CommandLine& line) {
-  EventSink = ConsoleSink;
-  const std::wstring dir = GivenOrFoundDir(line);
-  RecoverIfIdle(dir);
+int RunPlay(OperationContext& context, const CommandLine& line) {
+  context.EventSink = ConsoleSink;
+  const std::wstring dir = GivenOrFoundDir(context, line);
+  RecoverIfIdle(context, dir);
   if (!IsInstalled(dir)) return kExitUsage;
   return LaunchGame(dir) ? kExitOk : kExitNotStarted;
 }
@@ -159,15 +160,18 @@ int RunEntryPoint(const std::vector<std::wstring>& argv) {
   RemoveLeftSetups(platform::TempDir(), platform::ProgramPath());
   CommandLine line = ParseCommandLine(argv);
   MakePathsAbsolute(line);
-  DataFolderMode = line.dataFolderMode;
+  // The run's context lives as long as the process: an interrupt may set its cancel flag until the
+  // very end (CancelOnInterrupt), after this function has returned.
+  static OperationContext context;
+  context.DataFolderMode = line.dataFolderMode;
   switch (SelectMode(line, argv.size())) {
-    case Mode::Prepare: return RunPrepare(line);
-    case Mode::Install: return RunInstall(line);
-    case Mode::Repair: return RunRepair(line);
-    case Mode::Verify: return RunVerify(line);
-    case Mode::CheckUpdate: return RunCheckUpdate();
-    case Mode::Update: return RunUpdate(line);
-    case Mode::Play: return RunPlay(line);
+    case Mode::Prepare: return RunPrepare(context, line);
+    case Mode::Install: return RunInstall(context, line);
+    case Mode::Repair: return RunRepair(context, line);
+    case Mode::Verify: return RunVerify(context, line);
+    case Mode::CheckUpdate: return RunCheckUpdate(context);
+    case Mode::Update: return RunUpdate(context, line);
+    case Mode::Play: return RunPlay(context, line);
     case Mode::Launcher: return ui::Main(std::wstring(), false);
     case Mode::StartUp: return RunStartUp();
   }

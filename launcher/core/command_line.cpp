@@ -5,8 +5,6 @@
 
 namespace core {
 
-bool DataFolderMode = false;
-
 namespace {
 
 // Returns true when argv[i] is the value option name: in the form name=value the value is taken

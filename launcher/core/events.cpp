@@ -9,15 +9,6 @@
 namespace core {
 namespace {
 
-void DropEvent(const std::string&) {}
-
-// The last value of pct * 10 sent; -1 before the first.
-long long g_progressThrottle = -1;
-
-// What "--prepare" reports between events.
-std::string g_prepareStatus = "Starting";
-double g_prepareFraction = 0.0;
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -100,42 +91,47 @@ std::string TextEventLine(std::string_view kind, std::string_view text, std::str
   return line;
 }
 
-void EmitTextEvent(std::string_view kind, std::string_view text, std::string_view tone) {
-  EventSink(TextEventLine(kind, text, tone));
+void Send(OperationContext& context, const std::string& line) {
+  if (context.EventSink) context.EventSink(line);
+}
+
+void EmitTextEvent(OperationContext& context, std::string_view kind, std::string_view text,
+                   std::string_view tone) {
+  Send(context, TextEventLine(kind, text, tone));
 }
 
 }  // namespace
 
-EventSinkFn EventSink = DropEvent;
-
-void EmitStatus(std::string_view text, std::string_view tone) {
-  EmitTextEvent("status", text, tone);
+void EmitStatus(OperationContext& context, std::string_view text, std::string_view tone) {
+  EmitTextEvent(context, "status", text, tone);
 }
 
-void EmitLog(std::string_view text, std::string_view tone) { EmitTextEvent("log", text, tone); }
+void EmitLog(OperationContext& context, std::string_view text, std::string_view tone) {
+  EmitTextEvent(context, "log", text, tone);
+}
 
 std::string LogEventLine(std::string_view text, std::string_view tone) {
   return TextEventLine("log", text, tone);
 }
 
-void EmitProgress(double pct) {
+void EmitProgress(OperationContext& context, double pct) {
   const auto tenths = static_cast<long long>(pct * 10.0);
-  if (tenths == g_progressThrottle) return;
-  g_progressThrottle = tenths;
+  if (tenths == context.progressTenths) return;
+  context.progressTenths = tenths;
   char line[64];
   std::snprintf(line, sizeof line, "{\"ev\":\"progress\",\"pct\":%.1f}", pct);
-  EventSink(line);
+  Send(context, line);
 }
 
-bool EmitDone(std::string_view op, bool ok, std::string_view text) {
+bool EmitDone(OperationContext& context, std::string_view op, bool ok, std::string_view text) {
   std::string line = "{\"ev\":\"done\",\"op\":\"";
   line.append(op).append("\",\"ok\":").append(ok ? "true" : "false");
   line.append(",\"text\":\"").append(JsonEscape(text)).append("\"}");
-  EventSink(line);
+  Send(context, line);
   return ok;
 }
 
-void ResetProgress() { g_progressThrottle = -1; }
+void ResetProgress(OperationContext& context) { context.progressTenths = -1; }
 
 std::string JsonEscape(std::string_view text) {
   std::string out;
@@ -256,22 +252,29 @@ void ConsoleSink(const std::string& line) {
   platform::WriteStdout(out);
 }
 
-void PrepareSink(const std::string& line) {
-  const std::string kind = JsonGetString(line, "ev");
-  if (kind == "done") {
-    platform::WriteStdout(JsonGetString(line, "text") + "\n");
-    return;
-  }
-  if (kind == "status" || kind == "log") {
-    g_prepareStatus = JsonGetString(line, "text");
-  } else if (kind == "progress") {
-    const size_t at = line.find("\"pct\":");
-    if (line.size() >= 6 && at != std::string::npos)
-      g_prepareFraction = std::strtod(line.c_str() + at + 6, nullptr) / 100.0;
-  }
-  char fraction[32];
-  std::snprintf(fraction, sizeof fraction, "%.3f", g_prepareFraction);
-  platform::WriteStdout(std::string("progress ") + fraction + " " + g_prepareStatus + "\n");
+EventSinkFn PrepareSink() {
+  // What "--prepare" reports between events.
+  struct Progress {
+    std::string status = "Starting";
+    double fraction = 0.0;
+  };
+  return [progress = Progress()](const std::string& line) mutable {
+    const std::string kind = JsonGetString(line, "ev");
+    if (kind == "done") {
+      platform::WriteStdout(JsonGetString(line, "text") + "\n");
+      return;
+    }
+    if (kind == "status" || kind == "log") {
+      progress.status = JsonGetString(line, "text");
+    } else if (kind == "progress") {
+      const size_t at = line.find("\"pct\":");
+      if (line.size() >= 6 && at != std::string::npos)
+        progress.fraction = std::strtod(line.c_str() + at + 6, nullptr) / 100.0;
+    }
+    char fraction[32];
+    std::snprintf(fraction, sizeof fraction, "%.3f", progress.fraction);
+    platform::WriteStdout(std::string("progress ") + fraction + " " + progress.status + "\n");
+  };
 }
 
 }  // namespace core

@@ -1,5 +1,5 @@
-// Operation events: every long operation reports through one process-wide sink, one line of JSON
-// per event, with "ev" as its first key.
+// Operation events: every long operation reports through the sink of the context it was given, one
+// line of JSON per event, with "ev" as its first key.
 //
 //   {"ev":"status","text":"...","tone":"info"}     the current step
 //   {"ev":"log","text":"...","tone":"warn"}        one line of the operation's log
@@ -11,23 +11,20 @@
 #include <string>
 #include <string_view>
 
+#include "core/operation_context.h"
+
 namespace core {
 
-using EventSinkFn = void (*)(const std::string& line);
-
-// Starts as a sink that drops every line; set once before any operation starts.
-extern EventSinkFn EventSink;
-
-void EmitStatus(std::string_view text, std::string_view tone);
-void EmitLog(std::string_view text, std::string_view tone);
-// The line that EmitLog sends, for workers that queue it straight into the launcher's queue.
+void EmitStatus(OperationContext& context, std::string_view text, std::string_view tone);
+void EmitLog(OperationContext& context, std::string_view text, std::string_view tone);
+// The line that EmitLog sends, built without sending it.
 std::string LogEventLine(std::string_view text, std::string_view tone);
 // Sends only when pct * 10, truncated, differs from the last value sent.
-void EmitProgress(double pct);
+void EmitProgress(OperationContext& context, double pct);
 // Returns ok, so that an operation can end with: return EmitDone("install", ok, text);
-bool EmitDone(std::string_view op, bool ok, std::string_view text);
+bool EmitDone(OperationContext& context, std::string_view op, bool ok, std::string_view text);
 // Makes the next EmitProgress send whatever its value.
-void ResetProgress();
+void ResetProgress(OperationContext& context);
 
 std::string JsonEscape(std::string_view text);
 
@@ -55,6 +52,7 @@ std::string JsonGetString(std::string_view json, std::string_view key, size_t fr
 // "--install", "--verify" and "--update" with "--data": "== status", bare log lines, "DONE text".
 void ConsoleSink(const std::string& line);
 // "--prepare": "progress <fraction> <status>" lines for a parent process, then the done text.
-void PrepareSink(const std::string& line);
+// Each sink made here remembers the last status and fraction of its own run.
+EventSinkFn PrepareSink();
 
 }  // namespace core

@@ -1,7 +1,6 @@
 // The install request, filled by the command line or by the install panel.
 #pragma once
 
-#include <atomic>
 #include <string>
 
 namespace core {
@@ -14,9 +13,5 @@ struct InstallArgs {
   bool desktopShortcut = true;
   bool startMenuShortcut = true;
 };
-
-// Set once by the entry point before any operation runs: installs and updates then write a plain
-// data folder, without "launcher.exe", shortcuts or the registry key.
-extern bool DataFolderMode;
 
 }  // namespace core

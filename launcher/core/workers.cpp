@@ -28,6 +28,8 @@ struct WorkerList : std::list<Worker> {
   }
 };
 
+// Process-wide on purpose: a worker outlives the call that started it, and whoever ends the
+// program must find every one, whichever part of it started them.
 std::mutex g_mutex;
 WorkerList g_workers;  // under g_mutex
 

@@ -36,20 +36,22 @@ std::string StrandedList(const std::vector<std::string>& stranded) {
 }
 
 // Says what the roll-back of a killed run did. False when the folder is not as before.
-bool ReportRecovery(const Recovery& recovery, const std::wstring& folder) {
+bool ReportRecovery(OperationContext& context, const Recovery& recovery,
+                    const std::wstring& folder) {
   const std::string run = RunName(recovery.kind);
   switch (recovery.outcome) {
     case Recovery::Outcome::None:
       return true;
     case Recovery::Outcome::RolledBack:
-      EmitLog("An interrupted " + run + " was rolled back.", "warn");
+      EmitLog(context, "An interrupted " + run + " was rolled back.", "warn");
       return true;
     case Recovery::Outcome::Finished:
-      EmitLog("An interrupted " + run + " had finished; its clean-up is done now.", "info");
+      EmitLog(context, "An interrupted " + run + " had finished; its clean-up is done now.",
+              "info");
       return true;
     case Recovery::Outcome::Incomplete:
-      EmitLog("An interrupted " + run + " could not be rolled back.", "warn");
-      ReportStranded(folder, recovery.stranded);
+      EmitLog(context, "An interrupted " + run + " could not be rolled back.", "warn");
+      ReportStranded(context, folder, recovery.stranded);
       return false;
   }
   return true;
@@ -57,9 +59,11 @@ bool ReportRecovery(const Recovery& recovery, const std::wstring& folder) {
 
 }  // namespace
 
-void ReportStranded(const std::wstring& folder, const std::vector<std::string>& stranded) {
+void ReportStranded(OperationContext& context, const std::wstring& folder,
+                    const std::vector<std::string>& stranded) {
   const size_t count = stranded.size();
-  EmitLog("The folder is not as before: " + std::to_string(count) +
+  EmitLog(context,
+          "The folder is not as before: " + std::to_string(count) +
               (count == 1 ? " file could not be put back and waits in "
                           : " files could not be put back and wait in ") +
               PathForDisplay(JournalFolderOf(folder)) +
@@ -77,8 +81,8 @@ std::string WriterAtWorkText(const std::wstring& folder) {
          ": what this finds may change when it ends.";
 }
 
-bool FolderWriter::Acquire(const std::wstring& folder, const std::string& action,
-                           std::string& error) {
+bool FolderWriter::Acquire(OperationContext& context, const std::wstring& folder,
+                           const std::string& action, std::string& error) {
   Release();
   std::string reason;
   const auto refuse = [&](const std::string& why) {
@@ -111,7 +115,7 @@ bool FolderWriter::Acquire(const std::wstring& folder, const std::string& action
     createdFolders_.push_back(folder);
     madeFolder_ = true;
   }
-  if (!ReportRecovery(recovery, folder)) {
+  if (!ReportRecovery(context, recovery, folder)) {
     error = "An interrupted run in " + PathForDisplay(folder) +
             " could not be rolled back: its files wait in " +
             PathForDisplay(JournalFolderOf(folder)) + ".";
@@ -138,7 +142,7 @@ bool WriterAtWork(const std::wstring& folder) {
   return platform::FileLock::IsHeld(LockFileOf(folder));
 }
 
-FolderState RecoverIfIdle(const std::wstring& folder) {
+FolderState RecoverIfIdle(OperationContext& context, const std::wstring& folder) {
   SweepEndedRunFolders();
   const std::wstring journalFolder = JournalFolderOf(folder);
   if (!platform::IsDirectory(journalFolder)) return FolderState::Ready;
@@ -154,7 +158,7 @@ FolderState RecoverIfIdle(const std::wstring& folder) {
       break;
   }
   const Recovery recovery = RecoverJournal(folder);
-  const bool restored = ReportRecovery(recovery, folder);
+  const bool restored = ReportRecovery(context, recovery, folder);
   lock.Release(true);
   platform::RemoveDir(journalFolder);
   if (recovery.madeRoot) platform::RemoveDir(folder);

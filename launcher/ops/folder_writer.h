@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/operation_context.h"
 #include "platform/file_lock.h"
 
 namespace core {
@@ -22,7 +23,8 @@ class FolderWriter {
   // Makes folder and its missing parents when needed, takes the writer's lock, and rolls back a
   // run that was killed there (saying so through the events). On refusal error holds the sentence
   // for the user; action says what was refused ("install into", "update").
-  bool Acquire(const std::wstring& folder, const std::string& action, std::string& error);
+  bool Acquire(OperationContext& context, const std::wstring& folder, const std::string& action,
+               std::string& error);
   // True when Acquire made the folder itself (or a killed run had made it): the folder goes again
   // on Release when nothing is left in it.
   bool madeFolder() const { return madeFolder_; }
@@ -43,8 +45,9 @@ class RunWriter {
  public:
   explicit RunWriter(FolderWriter* held)
       : writer_(held != nullptr ? *held : own_), held_(held != nullptr) {}
-  bool Take(const std::wstring& folder, const std::string& action, std::string& error) {
-    return held_ || writer_.Acquire(folder, action, error);
+  bool Take(OperationContext& context, const std::wstring& folder, const std::string& action,
+            std::string& error) {
+    return held_ || writer_.Acquire(context, folder, action, error);
   }
   bool madeFolder() const { return writer_.madeFolder(); }
   // Lets the run's own writer go; the caller's stays with the caller.
@@ -71,11 +74,12 @@ enum class FolderState {
   // A killed run could not be rolled back whole: the folder is not as before.
   NotRestored,
 };
-FolderState RecoverIfIdle(const std::wstring& folder);
+FolderState RecoverIfIdle(OperationContext& context, const std::wstring& folder);
 
 // Says that a run could not be undone whole: which originals could not be put back, and that they
 // wait in folder's journal folder for the next run to try again.
-void ReportStranded(const std::wstring& folder, const std::vector<std::string>& stranded);
+void ReportStranded(OperationContext& context, const std::wstring& folder,
+                    const std::vector<std::string>& stranded);
 
 // The sentence for a refused second writer, and the one a reader shows beside a writer.
 std::string WriterBusyText(const std::wstring& folder);

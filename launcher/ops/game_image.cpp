@@ -37,25 +37,27 @@ bool RunImageTool(const std::wstring& tool, const std::wstring& xex, const std::
   return exitCode == 0;
 }
 
-bool CopyExecutable(const Disc& disc, const std::wstring& target, std::string& failure) {
+bool CopyExecutable(const Disc& disc, const std::wstring& target, const std::atomic<bool>& cancel,
+                    std::string& failure) {
   const Entry* entry = disc.Find(L"default.xex");
   if (entry == nullptr) return false;
   uint64_t copied = 0;
-  return disc.CopyTo(*entry, target, copied, [] {}, &failure);
+  return disc.CopyTo(*entry, target, copied, [] {}, cancel, &failure);
 }
 
 }  // namespace
 
-bool BuildGameImage(const Disc& discA, const Disc& discB, const std::wstring& patchRoot,
-                    const std::wstring& gameDir, const std::wstring& toolFolder,
-                    std::string& error) {
-  return BuildGameImageExpecting(ExpectedImageDigest, discA, discB, patchRoot, gameDir, toolFolder,
-                                 error);
+bool BuildGameImage(OperationContext& context, const Disc& discA, const Disc& discB,
+                    const std::wstring& patchRoot, const std::wstring& gameDir,
+                    const std::wstring& toolFolder, std::string& error) {
+  return BuildGameImageExpecting(context, ExpectedImageDigest, discA, discB, patchRoot, gameDir,
+                                 toolFolder, error);
 }
 
-bool BuildGameImageExpecting(std::string_view expectedDigest, const Disc& discA, const Disc& discB,
-                             const std::wstring& patchRoot, const std::wstring& gameDir,
-                             const std::wstring& toolFolder, std::string& error) {
+bool BuildGameImageExpecting(OperationContext& context, std::string_view expectedDigest,
+                             const Disc& discA, const Disc& discB, const std::wstring& patchRoot,
+                             const std::wstring& gameDir, const std::wstring& toolFolder,
+                             std::string& error) {
   const std::wstring tool = toolFolder + L"vnr_xex_dump.exe";
   if (toolFolder.empty() || !WritePayload(platform::kResourceImageTool, tool)) {
     error = kImageToolWriteFailed;
@@ -70,7 +72,7 @@ bool BuildGameImageExpecting(std::string_view expectedDigest, const Disc& discA,
   bool unreadable = false;
   std::string copyFailure;
   for (const Candidate& candidate : candidates) {
-    if (!CopyExecutable(*candidate.disc, xex, copyFailure)) continue;
+    if (!CopyExecutable(*candidate.disc, xex, context.CancelRequested, copyFailure)) continue;
     for (const wchar_t* folder : candidate.patchFolders) {
       const std::wstring patch = patchRoot + platform::kSep + folder + NativePath(L"/default.xexp");
       if (!platform::PathExists(patch)) continue;
@@ -78,7 +80,8 @@ bool BuildGameImageExpecting(std::string_view expectedDigest, const Disc& discA,
       std::string digest;
       if (HashFile(image, digest) == HashOutcome::ReadFailed) unreadable = true;
       if (digest != expectedDigest) continue;
-      EmitLog(std::string("Game image built from ") + candidate.label + " + " +
+      EmitLog(context,
+              std::string("Game image built from ") + candidate.label + " + " +
                   platform::WideToUtf8(folder) + " patch: hash matches.",
               "success");
       platform::RemoveFile(tool);

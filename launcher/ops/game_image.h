@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/operation_context.h"
 #include "sources/disc.h"
 
 namespace core {
@@ -25,12 +26,13 @@ inline constexpr const char* kImageUnreadable =
 // kImageToolWriteFailed; "Copying default.xex failed (...)." with the reason when an executable
 // could not be copied out of a disc; kImageUnreadable when no image matched and one could not be
 // read back; else kImageMismatch.
-bool BuildGameImage(const Disc& discA, const Disc& discB, const std::wstring& patchRoot,
-                    const std::wstring& gameDir, const std::wstring& toolFolder,
-                    std::string& error);
+bool BuildGameImage(OperationContext& context, const Disc& discA, const Disc& discB,
+                    const std::wstring& patchRoot, const std::wstring& gameDir,
+                    const std::wstring& toolFolder, std::string& error);
 // The same against a given digest (BuildGameImage passes ExpectedImageDigest).
-bool BuildGameImageExpecting(std::string_view expectedDigest, const Disc& discA, const Disc& discB,
-                             const std::wstring& patchRoot, const std::wstring& gameDir,
-                             const std::wstring& toolFolder, std::string& error);
+bool BuildGameImageExpecting(OperationContext& context, std::string_view expectedDigest,
+                             const Disc& discA, const Disc& discB, const std::wstring& patchRoot,
+                             const std::wstring& gameDir, const std::wstring& toolFolder,
+                             std::string& error);
 
 }  // namespace core

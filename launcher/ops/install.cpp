@@ -92,8 +92,10 @@ bool IsProgramFile(const std::wstring& relative) {
 
 class InstallRun {
  public:
-  InstallRun(const InstallArgs& args, FolderWriter* heldWriter, const RepairPlan* repair = nullptr)
-      : args_(args),
+  InstallRun(OperationContext& context, const InstallArgs& args, FolderWriter* heldWriter,
+             const RepairPlan* repair = nullptr)
+      : context_(context),
+        args_(args),
         gameDir_(args.installDir + NativePath(L"/game")),
         writer_(heldWriter),
         repair_(repair) {}
@@ -138,6 +140,7 @@ class InstallRun {
   // there cannot be moved aside.
   bool Record(const std::wstring& file);
 
+  OperationContext& context_;
   const InstallArgs& args_;
   const std::wstring gameDir_;
   RunWriter writer_;
@@ -187,7 +190,7 @@ bool InstallRun::Run() {
 // The key store remembers where the game is; a folder whose name it cannot hold would install
 // and then be lost to the launcher, so it is refused before anything is written.
 bool InstallRun::CheckInstallRecord() {
-  if (DataFolderMode || platform::KeyStoreCanHold(args_.installDir)) return true;
+  if (context_.DataFolderMode || platform::KeyStoreCanHold(args_.installDir)) return true;
   return InstallFail("Cannot install into " + PathForDisplay(args_.installDir) +
                      ": the launcher could not remember a folder of this name; choose another.");
 }
@@ -197,7 +200,7 @@ bool InstallRun::CheckInstallRecord() {
 // build takes the blame.
 bool InstallRun::TakeInstallFolder() {
   std::string error;
-  if (!writer_.Take(args_.installDir, "install into", error)) return InstallFail(error);
+  if (!writer_.Take(context_, args_.installDir, "install into", error)) return InstallFail(error);
   if (!journal_.Start(args_.installDir, repair_ != nullptr ? "repair" : "install",
                       writer_.madeFolder(), error))
     return InstallFail("Cannot install into " + PathForDisplay(args_.installDir) + ": " + error +
@@ -207,18 +210,18 @@ bool InstallRun::TakeInstallFolder() {
 }
 
 bool InstallRun::OpenDiscs() {
-  EmitStatus("Reading the discs", "info");
+  EmitStatus(context_, "Reading the discs", "info");
   std::string error;
-  EmitLog("Reading disc 1: " + PathForDisplay(args_.disc1), "info");
+  EmitLog(context_, "Reading disc 1: " + PathForDisplay(args_.disc1), "info");
   if (!disc1_.Open(args_.disc1, error)) return InstallFail(error);
-  EmitLog("Reading disc 2: " + PathForDisplay(args_.disc2), "info");
+  EmitLog(context_, "Reading disc 2: " + PathForDisplay(args_.disc2), "info");
   if (!disc2_.Open(args_.disc2, error)) return InstallFail(error);
   return true;
 }
 
 bool InstallRun::CheckDiscs() {
   if (HasHdPack(*discA_) && !HasHdPack(*discB_)) {
-    EmitLog("Disc 1 and disc 2 were picked the other way round: swapped.", "warn");
+    EmitLog(context_, "Disc 1 and disc 2 were picked the other way round: swapped.", "warn");
     std::swap(discA_, discB_);
   }
   if (discA_->Find(L"default.xex") == nullptr || discB_->Find(L"default.xex") == nullptr)
@@ -271,8 +274,8 @@ bool InstallRun::CheckFreeSpace() {
 }
 
 bool InstallRun::OpenTitleUpdate() {
-  EmitStatus("Checking the title update", "info");
-  EmitLog("Reading the title update: " + PathForDisplay(args_.titleUpdate), "info");
+  EmitStatus(context_, "Checking the title update", "info");
+  EmitLog(context_, "Reading the title update: " + PathForDisplay(args_.titleUpdate), "info");
   std::string error;
   if (!titleUpdate_.Open(args_.titleUpdate, &error))
     return InstallFail("The title update could not be read (" + error +
@@ -291,43 +294,45 @@ bool InstallRun::UnpackTitleUpdate() {
     titleUpdateDir_ = runFolder_.path() + kTitleUpdateFolder;
     if (platform::CreateDir(titleUpdateDir_) == platform::DirCreate::Created &&
         titleUpdateJournal_.Start(titleUpdateDir_, "unpack", false, error) &&
-        ExtractPackage(titleUpdate_, titleUpdateDir_, titleUpdateJournal_, error))
+        ExtractPackage(titleUpdate_, titleUpdateDir_, titleUpdateJournal_, context_.CancelRequested,
+                       error))
       return true;
   }
   return InstallFail("The title update could not be unpacked: " + error);
 }
 
 bool InstallRun::BuildImage() {
-  EmitStatus("Building the game image", "info");
+  EmitStatus(context_, "Building the game image", "info");
   for (const wchar_t* name : {L"/default.img", L"/default.xexhdr", L"/default.xex"})
     if (!Record(gameDir_ + NativePath(name))) return false;
   std::string error;
-  if (!BuildGameImage(*discA_, *discB_, titleUpdateDir_, gameDir_, runFolder_.path(), error)) {
+  if (!BuildGameImage(context_, *discA_, *discB_, titleUpdateDir_, gameDir_, runFolder_.path(),
+                      error)) {
     // The executable's copy out of the disc stops at a cancel like every disc copy; the user then
     // asked to stop, and no image was found wanting.
-    return InstallFail(CancelRequested ? "Installation cancelled." : error);
+    return InstallFail(context_.CancelRequested ? "Installation cancelled." : error);
   }
   for (const wchar_t* name : {L"game/default.img", L"game/default.xexhdr", L"game/default.xex"})
     sourceOf_[NativePath(name)] = "the discs and the title update";
-  EmitProgress(kImageBuiltPct);
+  EmitProgress(context_, kImageBuiltPct);
   ParkIfAsked("image-built");
   return true;
 }
 
 void InstallRun::ReportCopyProgress() const {
   const uint64_t total = plannedBytes_ + hdBytes_;
-  EmitProgress(kImageBuiltPct + kCopySpanPct * static_cast<double>(doneBytes_) /
-                                    static_cast<double>(total == 0 ? 1 : total));
+  EmitProgress(context_, kImageBuiltPct + kCopySpanPct * static_cast<double>(doneBytes_) /
+                                              static_cast<double>(total == 0 ? 1 : total));
 }
 
 bool InstallRun::CopyGameFiles() {
-  EmitStatus("Copying the game files", "info");
+  EmitStatus(context_, "Copying the game files", "info");
   doneBytes_ = 0;
   const auto progress = [this] { ReportCopyProgress(); };
   // Files of one folder come one after the other, so the folder is made sure of once for them.
   std::wstring folderReady;
   for (const PlanItem& item : plan_) {
-    if (CancelRequested) return InstallFail("Installation cancelled.");
+    if (context_.CancelRequested) return InstallFail("Installation cancelled.");
     const Entry& entry = *item.entry;
     // The image build already put the executable of the disc it used in place.
     if (LowerPath(entry.path) == L"default.xex") {
@@ -348,14 +353,15 @@ bool InstallRun::CopyGameFiles() {
     }
     if (!Record(dest)) return false;
     std::string failure;
-    if (!item.disc->CopyTo(entry, dest, doneBytes_, progress, &failure)) {
-      if (CancelRequested) return InstallFail("Installation cancelled.");
+    if (!item.disc->CopyTo(entry, dest, doneBytes_, progress, context_.CancelRequested, &failure)) {
+      if (context_.CancelRequested) return InstallFail("Installation cancelled.");
       return InstallFail("Copying " + PathForDisplay(entry.path) + " failed (" + failure + ").");
     }
     hasher_.Add(dest);
     ParkIfAsked("copied");
     if (++copiedFiles_ % kCopiedLogEvery == 0)
-      EmitLog("Copied " + std::to_string(copiedFiles_) + " of " + std::to_string(plan_.size()) +
+      EmitLog(context_,
+              "Copied " + std::to_string(copiedFiles_) + " of " + std::to_string(plan_.size()) +
                   " files",
               "info");
   }
@@ -385,12 +391,13 @@ bool InstallRun::WriteMergedLayout() {
     return InstallFail("Copying _dvd.layout failed (cannot write it" +
                        (reason.empty() ? std::string() : ": " + reason) + ").");
   }
-  EmitLog("Copied " + std::to_string(plan_.size()) + " files; file tables merged.", "success");
+  EmitLog(context_, "Copied " + std::to_string(plan_.size()) + " files; file tables merged.",
+          "success");
   return true;
 }
 
 bool InstallRun::UnpackHdPack() {
-  EmitStatus("Unpacking the HD Texture Pack", "info");
+  EmitStatus(context_, "Unpacking the HD Texture Pack", "info");
   for (const Entry& entry : discB_->entries)
     if (IsHdPackage(entry) && !UnpackHdPackage(entry)) return false;
   return true;
@@ -408,7 +415,8 @@ bool InstallRun::UnpackHdPackage(const Entry& entry) {
   // The package is unpacked straight from where it lies on disc 2. Reading it through first keeps
   // the progress, the cancel points and the report of an unreadable disc of a copy to a
   // temporary file, without writing the whole pack into the install a second time.
-  if (!discB_->ReadThrough(entry, doneBytes_, [this] { ReportCopyProgress(); }))
+  const auto progress = [this] { ReportCopyProgress(); };
+  if (!discB_->ReadThrough(entry, doneBytes_, progress, context_.CancelRequested))
     return InstallFail("Reading the HD Texture Pack from disc 2 failed.");
   const std::wstring pkgDir =
       gameDir_ + NativePath(L"/content_packages/00000002") + platform::kSep + name;
@@ -437,7 +445,7 @@ bool InstallRun::UnpackHdPackage(const Entry& entry) {
       return true;
     };
     ok = ok && ExtractPackage(
-                   package, pkgDir, journal_, error,
+                   package, pkgDir, journal_, context_.CancelRequested, error,
                    [this](const std::wstring& file) { hasher_.Add(file); },
                    repair_ != nullptr ? std::function<bool(const std::wstring&)>(wanted) : nullptr);
     if (headerWanted)
@@ -445,13 +453,13 @@ bool InstallRun::UnpackHdPackage(const Entry& entry) {
   }
   package.Close();
   if (!ok) return InstallFail("Unpacking the HD Texture Pack failed: " + error);
-  EmitLog("HD Texture Pack unpacked.", "success");
+  EmitLog(context_, "HD Texture Pack unpacked.", "success");
   ParkIfAsked("hd-package-unpacked");
   return true;
 }
 
 bool InstallRun::InstallProgram() {
-  EmitStatus("Installing the program", "info");
+  EmitStatus(context_, "Installing the program", "info");
   const std::wstring game = args_.installDir + NativePath(kGameExecutable);
   if (Wanted(L"vantrel.exe")) {
     if (!Record(game)) return false;
@@ -460,9 +468,10 @@ bool InstallRun::InstallProgram() {
   }
   ParkIfAsked("program-written");
   // From here on nothing fails the install: the game is complete and can run without these.
-  if (!DataFolderMode && Wanted(L"launcher.exe")) CopySelfInto(args_.installDir, journal_);
-  if (!DataFolderMode && repair_ == nullptr)
-    CreateInstallShortcuts(args_.installDir, args_.desktopShortcut, args_.startMenuShortcut);
+  if (!context_.DataFolderMode && Wanted(L"launcher.exe")) CopySelfInto(args_.installDir, journal_);
+  if (!context_.DataFolderMode && repair_ == nullptr)
+    CreateInstallShortcuts(context_, args_.installDir, args_.desktopShortcut,
+                           args_.startMenuShortcut);
   if (Wanted(L"version.txt")) WriteVersionFile(args_.installDir, journal_);
   return WriteFileList();
 }
@@ -489,21 +498,22 @@ bool InstallRun::Succeed() {
   if (!journal_.Keep(error))
     return InstallFail("Cannot install into " + PathForDisplay(args_.installDir) + ": " + error +
                        ".");
-  RememberInstall(args_.installDir);
+  RememberInstall(context_, args_.installDir);
   // The folder goes before the run's end is announced: whoever acts on that end may take it at
   // once.
   writer_.LetGo();
-  EmitProgress(100.0);
+  EmitProgress(context_, 100.0);
   if (repair_ != nullptr) {
-    EmitStatus("Repaired", "success");
+    EmitStatus(context_, "Repaired", "success");
     const size_t count = repair_->damaged.size();
-    return EmitDone("install", true,
+    return EmitDone(context_, "install", true,
                     "Repaired " + std::to_string(count) +
                         (count == 1 ? " file in " : " files in ") +
                         PathForDisplay(args_.installDir) + ".");
   }
-  EmitStatus("Installed", "success");
-  return EmitDone("install", true, "Installed to " + PathForDisplay(args_.installDir) + ".");
+  EmitStatus(context_, "Installed", "success");
+  return EmitDone(context_, "install", true,
+                  "Installed to " + PathForDisplay(args_.installDir) + ".");
 }
 
 bool InstallRun::Record(const std::wstring& file) {
@@ -551,59 +561,61 @@ bool InstallRun::UndoRun(std::vector<std::string>& stranded) {
 bool InstallRun::InstallFail(const std::string& message) {
   // A step stopped by the user's cancel fails in its own words ("... failed: cancelled"); the
   // user asked to stop, and that is what they are told, once, with the bar back at the start.
-  const bool cancelled = CancelRequested.load();
+  const bool cancelled = context_.CancelRequested.load();
   std::vector<std::string> stranded;
   const bool restored = UndoRun(stranded);
   const std::string what = repair_ != nullptr ? "Repair" : "Install";
   const std::string status = what + (cancelled ? " cancelled" : " failed");
-  EmitStatus(restored ? status : status + ": the folder is not as before", "warn");
-  if (!cancelled) EmitLog(message, "warn");
-  if (!restored) ReportStranded(args_.installDir, stranded);
+  EmitStatus(context_, restored ? status : status + ": the folder is not as before", "warn");
+  if (!cancelled) EmitLog(context_, message, "warn");
+  if (!restored) ReportStranded(context_, args_.installDir, stranded);
   // The folder goes before the run's end is announced: whoever acts on that end may take it at
   // once.
   writer_.LetGo();
-  if (!cancelled) return EmitDone("install", false, message);
-  ResetProgress();
-  EmitProgress(0.0);
-  return EmitDone("install", false, "Installation cancelled.");
+  if (!cancelled) return EmitDone(context_, "install", false, message);
+  ResetProgress(context_);
+  EmitProgress(context_, 0.0);
+  return EmitDone(context_, "install", false, "Installation cancelled.");
 }
 
 }  // namespace
 
-bool Install(const InstallArgs& args, FolderWriter* heldWriter) {
-  ResetProgress();
-  return InstallRun(args, heldWriter).Run();
+bool Install(OperationContext& context, const InstallArgs& args, FolderWriter* heldWriter) {
+  ResetProgress(context);
+  return InstallRun(context, args, heldWriter).Run();
 }
 
-bool Repair(const InstallArgs& args) {
-  ResetProgress();
-  EmitStatus("Checking the install", "info");
+bool Repair(OperationContext& context, const InstallArgs& args) {
+  ResetProgress(context);
+  EmitStatus(context, "Checking the install", "info");
   FolderWriter writer;
   std::string error;
-  if (!writer.Acquire(args.installDir, "repair", error)) {
-    EmitStatus("Repair failed", "warn");
-    EmitLog(error, "warn");
-    return EmitDone("install", false, error);
+  if (!writer.Acquire(context, args.installDir, "repair", error)) {
+    EmitStatus(context, "Repair failed", "warn");
+    EmitLog(context, error, "warn");
+    return EmitDone(context, "install", false, error);
   }
   RepairPlan plan;
   if (ReadManifest(args.installDir, plan.listed) != ManifestRead::Read) {
-    EmitLog("The install has no usable list of its files: it is installed again whole.", "warn");
-    return Install(args, &writer);
+    EmitLog(context, "The install has no usable list of its files: it is installed again whole.",
+            "warn");
+    return Install(context, args, &writer);
   }
   std::vector<Damage> damage;
-  if (!FindDamage(args.installDir, plan.listed, "", nullptr, damage)) {
-    EmitStatus("Repair cancelled", "warn");
-    return EmitDone("install", false, "Installation cancelled.");
+  if (!FindDamage(args.installDir, plan.listed, "", context.CancelRequested, nullptr, damage)) {
+    EmitStatus(context, "Repair cancelled", "warn");
+    return EmitDone(context, "install", false, "Installation cancelled.");
   }
-  ReportDamage(damage, plan.listed.size());
+  ReportDamage(context, damage, plan.listed.size());
   if (damage.empty()) {
     writer.Release();
-    EmitProgress(100.0);
-    EmitStatus("Install verified", "success");
-    return EmitDone("install", true, "Nothing to repair: every file of the install is whole.");
+    EmitProgress(context, 100.0);
+    EmitStatus(context, "Install verified", "success");
+    return EmitDone(context, "install", true,
+                    "Nothing to repair: every file of the install is whole.");
   }
   for (const Damage& file : damage) plan.damaged.insert(file.relative);
-  return InstallRun(args, &writer, &plan).Run();
+  return InstallRun(context, args, &writer, &plan).Run();
 }
 
 }  // namespace core

@@ -103,27 +103,30 @@ const std::wstring& ImagePath() {
 }
 
 std::string DamageOf(const std::wstring& path, const ManifestEntry& entry,
-                     const std::function<void(size_t)>& onBlock) {
+                     const std::atomic<bool>& cancel, const std::function<void(size_t)>& onBlock) {
   uint64_t size = 0;
   if (!platform::IsRegularFile(path) || !platform::FileSize(path, size)) return "missing";
   if (size != entry.size) return "wrong size";
   std::string digest;
-  if (HashFile(path, digest, &CancelRequested, onBlock) != HashOutcome::Hashed) return "unreadable";
+  if (HashFile(path, digest, &cancel, onBlock) != HashOutcome::Hashed) return "unreadable";
   return digest == entry.digest ? "" : "wrong content";
 }
 
 }  // namespace
 
-void ReportDamage(const std::vector<Damage>& damage, size_t listed) {
+void ReportDamage(OperationContext& context, const std::vector<Damage>& damage, size_t listed) {
   // A screenful of damaged files is named; the rest are counted.
   constexpr size_t kDamagedShown = 20;
   for (size_t i = 0; i < damage.size() && i < kDamagedShown; ++i)
-    EmitLog("Damaged: " + PathForDisplay(damage[i].relative) + " (" + damage[i].what + ")", "warn");
+    EmitLog(context, "Damaged: " + PathForDisplay(damage[i].relative) + " (" + damage[i].what + ")",
+            "warn");
   if (damage.size() > kDamagedShown)
-    EmitLog("... and " + std::to_string(damage.size() - kDamagedShown) + " more damaged files.",
+    EmitLog(context,
+            "... and " + std::to_string(damage.size() - kDamagedShown) + " more damaged files.",
             "warn");
   if (damage.empty())
-    EmitLog("All " + std::to_string(listed) + " files of the install are whole.", "success");
+    EmitLog(context, "All " + std::to_string(listed) + " files of the install are whole.",
+            "success");
 }
 
 uint64_t BytesToCheck(const std::vector<ManifestEntry>& entries, bool imageKnown) {
@@ -134,8 +137,8 @@ uint64_t BytesToCheck(const std::vector<ManifestEntry>& entries, bool imageKnown
 }
 
 bool FindDamage(const std::wstring& installDir, const std::vector<ManifestEntry>& entries,
-                const std::string& knownImageDigest, const std::function<void(size_t)>& onBlock,
-                std::vector<Damage>& damage) {
+                const std::string& knownImageDigest, const std::atomic<bool>& cancel,
+                const std::function<void(size_t)>& onBlock, std::vector<Damage>& damage) {
   // The files are read on a few threads at once; this thread hears their progress and passes it
   // on, as the events of an operation come from its own thread.
   std::vector<std::string> what(entries.size());
@@ -143,12 +146,12 @@ bool FindDamage(const std::wstring& installDir, const std::vector<ManifestEntry>
   std::atomic<uint64_t> readBytes{0};
   std::atomic<unsigned> running{0};
   const auto work = [&] {
-    for (size_t i; (i = next++) < entries.size() && !CancelRequested;) {
+    for (size_t i; (i = next++) < entries.size() && !cancel;) {
       const ManifestEntry& entry = entries[i];
       if (!knownImageDigest.empty() && entry.relative == ImagePath())
         what[i] = knownImageDigest == entry.digest ? "" : "wrong content";
       else
-        what[i] = DamageOf(platform::JoinPath(installDir, entry.relative), entry,
+        what[i] = DamageOf(platform::JoinPath(installDir, entry.relative), entry, cancel,
                            [&](size_t bytes) { readBytes += bytes; });
     }
     --running;
@@ -170,7 +173,7 @@ bool FindDamage(const std::wstring& installDir, const std::vector<ManifestEntry>
   }
   for (std::thread& reader : readers) reader.join();
   tell();
-  if (CancelRequested) return false;
+  if (cancel) return false;
   for (size_t i = 0; i < entries.size(); ++i)
     if (!what[i].empty()) damage.push_back({entries[i].relative, what[i]});
   return true;

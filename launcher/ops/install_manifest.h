@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/operation_context.h"
+
 namespace core {
 
 class WriteJournal;
@@ -50,13 +52,13 @@ struct Damage {
 };
 // Reads every listed file of installDir once, its digest taken as it is read, and gives those
 // that are damaged. knownImageDigest, when not empty, is game/default.img's digest already taken,
-// and that file is not read again. onBlock hears the size of every block read. False when a
-// cancel came (CancelRequested).
+// and that file is not read again. onBlock hears the size of every block read. False when cancel
+// was raised.
 bool FindDamage(const std::wstring& installDir, const std::vector<ManifestEntry>& entries,
-                const std::string& knownImageDigest, const std::function<void(size_t)>& onBlock,
-                std::vector<Damage>& damage);
+                const std::string& knownImageDigest, const std::atomic<bool>& cancel,
+                const std::function<void(size_t)>& onBlock, std::vector<Damage>& damage);
 // Names the damaged files (a screenful, then a count), or says that all listed files are whole.
-void ReportDamage(const std::vector<Damage>& damage, size_t listed);
+void ReportDamage(OperationContext& context, const std::vector<Damage>& damage, size_t listed);
 // The bytes FindDamage reads for entries.
 uint64_t BytesToCheck(const std::vector<ManifestEntry>& entries, bool imageKnown);
 

@@ -6,7 +6,6 @@
 #include <new>
 #include <thread>
 
-#include "core/install_args.h"
 #include "core/locations.h"
 #include "platform/compression.h"
 #include "platform/files.h"
@@ -121,8 +120,9 @@ std::wstring ShortcutPath(const std::wstring& folder) {
   return folder + platform::kSep + kShortcutStem + platform::ShellLinkExtension();
 }
 
-void CreateInstallShortcuts(const std::wstring& installDir, bool desktop, bool startMenu) {
-  if (DataFolderMode) return;
+void CreateInstallShortcuts(const OperationContext& context, const std::wstring& installDir,
+                            bool desktop, bool startMenu) {
+  if (context.DataFolderMode) return;
   const std::wstring target = installDir + NativePath(L"/launcher.exe");
   const auto make = [&](platform::KnownFolderId id) {
     const std::wstring folder = platform::KnownFolder(id);
@@ -141,9 +141,9 @@ std::string VersionText() { return std::string(kBuildVersion) + "\n"; }
 
 }  // namespace
 
-void WriteVersionRecord(const std::wstring& installDir) {
+void WriteVersionRecord(const OperationContext& context, const std::wstring& installDir) {
   platform::WriteFileAtomic(installDir + NativePath(L"/version.txt"), VersionText());
-  RememberInstall(installDir);
+  RememberInstall(context, installDir);
 }
 
 bool WriteVersionFile(const std::wstring& installDir, WriteJournal& journal) {
@@ -155,8 +155,8 @@ bool WriteVersionFile(const std::wstring& installDir, WriteJournal& journal) {
   return file.Close() && written;
 }
 
-void RememberInstall(const std::wstring& installDir) {
-  if (DataFolderMode) return;
+void RememberInstall(const OperationContext& context, const std::wstring& installDir) {
+  if (context.DataFolderMode) return;
   platform::KeyStoreWrite(kRegistryKey, kRegistryInstallLocation, installDir);
   platform::KeyStoreWrite(kRegistryKey, kRegistryVersion, kBuildVersionWide);
 }

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "core/operation_context.h"
+
 namespace core {
 
 class WriteJournal;
@@ -41,14 +43,15 @@ void CreateShortcut(const std::wstring& linkPath, const std::wstring& targetPath
 std::wstring ShortcutPath(const std::wstring& folder);
 // The install's shortcuts to installDir + "/launcher.exe": on the desktop and in the applications
 // menu, as the two switches ask; none in a data folder, and none where the folder is unknown.
-void CreateInstallShortcuts(const std::wstring& installDir, bool desktop, bool startMenu);
+void CreateInstallShortcuts(const OperationContext& context, const std::wstring& installDir,
+                            bool desktop, bool startMenu);
 
-// Writes installDir + "/version.txt" and, unless DataFolderMode, the key-store values that
-// remember the install. Failures are silent.
-void WriteVersionRecord(const std::wstring& installDir);
+// Writes installDir + "/version.txt" and, unless the context's DataFolderMode, the key-store
+// values that remember the install. Failures are silent.
+void WriteVersionRecord(const OperationContext& context, const std::wstring& installDir);
 // The two halves of it for a run with a journal: the file inside the run (true when it was
 // written), the key store once the run has been kept.
 bool WriteVersionFile(const std::wstring& installDir, WriteJournal& journal);
-void RememberInstall(const std::wstring& installDir);
+void RememberInstall(const OperationContext& context, const std::wstring& installDir);
 
 }  // namespace core

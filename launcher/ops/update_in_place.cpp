@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "core/events.h"
-#include "core/install_args.h"
 #include "core/locations.h"
 #include "core/test_park.h"
 #include "ops/folder_writer.h"
@@ -35,19 +34,22 @@ constexpr const char* kUpdateCancelled = "Update cancelled.";
 enum class GameWait { Closed, StillRunning, Cancelled };
 
 // A running game holds its executable busy; a missing executable cannot be running.
-GameWait WaitForGameClosed(const std::wstring& exe) {
+GameWait WaitForGameClosed(const std::wstring& exe, const std::atomic<bool>& cancel) {
   for (int check = 1;; ++check) {
     if (!platform::PathExists(exe) || !platform::IsExecutableInUse(exe)) return GameWait::Closed;
     if (check == kGameClosedChecks) return GameWait::StillRunning;
-    if (CancelRequested) return GameWait::Cancelled;
+    if (cancel) return GameWait::Cancelled;
     std::this_thread::sleep_for(kGameClosedInterval);
   }
 }
 
 class UpdateRun {
  public:
-  UpdateRun(const std::wstring& dir, FolderWriter* heldWriter)
-      : dir_(dir), exe_(dir + NativePath(L"/vantrel.exe")), writer_(heldWriter) {}
+  UpdateRun(OperationContext& context, const std::wstring& dir, FolderWriter* heldWriter)
+      : context_(context),
+        dir_(dir),
+        exe_(dir + NativePath(L"/vantrel.exe")),
+        writer_(heldWriter) {}
 
   bool Run();
 
@@ -58,6 +60,7 @@ class UpdateRun {
   bool Succeed();
   bool UpdateFail(const std::string& message);
 
+  OperationContext& context_;
   const std::wstring dir_;
   const std::wstring exe_;
   RunWriter writer_;
@@ -68,16 +71,17 @@ class UpdateRun {
 // executable is swapped in; nothing in the install has changed before that.
 bool UpdateRun::Run() {
   std::string error;
-  if (!writer_.Take(dir_, "update", error)) return UpdateFail(error);
+  if (!writer_.Take(context_, dir_, "update", error)) return UpdateFail(error);
   if (!IsInstalled(dir_)) return UpdateFail("No installed game in " + PathForDisplay(dir_) + ".");
-  EmitStatus(std::string("Updating to ") + kBuildVersion, "info");
+  EmitStatus(context_, std::string("Updating to ") + kBuildVersion, "info");
   if (!CheckInstall()) return false;
   if (!journal_.Start(dir_, "update", false, error))
     return UpdateFail("Cannot update " + PathForDisplay(dir_) + ": " + error + ".");
   if (!ReplaceGameExecutable()) return false;
   ParkIfAsked("game-replaced");
-  if (!DataFolderMode && !CopySelfInto(dir_, journal_))
-    EmitLog("launcher.exe could not be replaced (still open?): it updates next time.", "warn");
+  if (!context_.DataFolderMode && !CopySelfInto(dir_, journal_))
+    EmitLog(context_, "launcher.exe could not be replaced (still open?): it updates next time.",
+            "warn");
   WriteVersionFile(dir_, journal_);
   return UpdateFileList() && Succeed();
 }
@@ -95,7 +99,7 @@ bool UpdateRun::UpdateFileList() {
 }
 
 bool UpdateRun::CheckInstall() {
-  switch (WaitForGameClosed(exe_)) {
+  switch (WaitForGameClosed(exe_, context_.CancelRequested)) {
     case GameWait::Closed:
       break;
     case GameWait::StillRunning:
@@ -103,18 +107,18 @@ bool UpdateRun::CheckInstall() {
     case GameWait::Cancelled:
       return UpdateFail(kUpdateCancelled);
   }
-  EmitProgress(20.0);
+  EmitProgress(context_, 20.0);
   std::string digest;
   const HashOutcome hashed =
-      HashFile(dir_ + NativePath(L"/game/default.img"), digest, &CancelRequested);
-  if (CancelRequested) return UpdateFail(kUpdateCancelled);
+      HashFile(dir_ + NativePath(L"/game/default.img"), digest, &context_.CancelRequested);
+  if (context_.CancelRequested) return UpdateFail(kUpdateCancelled);
   if (hashed == HashOutcome::ReadFailed)
     return UpdateFail(
         "The installed game image could not be read (disk error): nothing was changed.");
   if (digest.size() != 64 || digest != ExpectedImageDigest)
     return UpdateFail(
         "The installed game image does not match this version: install again from the discs.");
-  EmitProgress(60.0);
+  EmitProgress(context_, 60.0);
   return true;
 }
 
@@ -126,7 +130,7 @@ bool UpdateRun::ReplaceGameExecutable() {
   if (!journal_.BeforeWrite(newExe, reason) ||
       !WritePayload(platform::kResourceGamePayload, newExe))
     return UpdateFail("Cannot write the new vantrel.exe.");
-  if (CancelRequested) return UpdateFail(kUpdateCancelled);
+  if (context_.CancelRequested) return UpdateFail(kUpdateCancelled);
   if (!journal_.BeforeWrite(exe_, reason))
     return UpdateFail("Cannot replace vantrel.exe (" + reason + ").");
   platform::ClearLastError();
@@ -142,11 +146,11 @@ bool UpdateRun::Succeed() {
   std::string error;
   if (!journal_.Keep(error))
     return UpdateFail("Cannot update " + PathForDisplay(dir_) + ": " + error + ".");
-  RememberInstall(dir_);
+  RememberInstall(context_, dir_);
   writer_.LetGo();
-  EmitProgress(100.0);
-  EmitStatus("Updated", "success");
-  return EmitDone("update", true,
+  EmitProgress(context_, 100.0);
+  EmitStatus(context_, "Updated", "success");
+  return EmitDone(context_, "update", true,
                   std::string("Updated to version ") + kBuildVersion +
                       ". Game data, settings and saves were kept.");
 }
@@ -154,18 +158,19 @@ bool UpdateRun::Succeed() {
 bool UpdateRun::UpdateFail(const std::string& message) {
   std::vector<std::string> stranded;
   const bool restored = journal_.Undo(&stranded);
-  EmitStatus(restored ? "Update failed" : "Update failed: the folder is not as before", "warn");
-  EmitLog(message, "warn");
-  if (!restored) ReportStranded(dir_, stranded);
+  EmitStatus(context_, restored ? "Update failed" : "Update failed: the folder is not as before",
+             "warn");
+  EmitLog(context_, message, "warn");
+  if (!restored) ReportStranded(context_, dir_, stranded);
   writer_.LetGo();
-  return EmitDone("update", false, message);
+  return EmitDone(context_, "update", false, message);
 }
 
 }  // namespace
 
-bool UpdateInPlace(const std::wstring& dir, FolderWriter* heldWriter) {
-  ResetProgress();
-  return UpdateRun(dir, heldWriter).Run();
+bool UpdateInPlace(OperationContext& context, const std::wstring& dir, FolderWriter* heldWriter) {
+  ResetProgress(context);
+  return UpdateRun(context, dir, heldWriter).Run();
 }
 
 }  // namespace core

@@ -3,12 +3,15 @@
 
 #include <string>
 
+#include "core/operation_context.h"
+
 namespace core {
 
 class FolderWriter;
 
 // Ends with one "done" event (op "update"). The run holds the folder's writer lock throughout:
 // heldWriter, when the caller already holds it on dir, else its own.
-bool UpdateInPlace(const std::wstring& dir, FolderWriter* heldWriter = nullptr);
+bool UpdateInPlace(OperationContext& context, const std::wstring& dir,
+                   FolderWriter* heldWriter = nullptr);
 
 }  // namespace core

@@ -23,13 +23,14 @@ constexpr size_t kDigestShown = 16;
 
 // A read error says nothing about whether the image is the right one, and installing again would
 // not help a failing disk: it is reported as what it is.
-bool ReportUnreadableImage() {
+bool ReportUnreadableImage(OperationContext& context) {
   EmitLog(
+      context,
       "default.img could not be read to its end: the disk or the file system reported an error.",
       "warn");
-  EmitProgress(100.0);
-  EmitStatus("Verify failed", "warn");
-  return EmitDone("verify", false,
+  EmitProgress(context, 100.0);
+  EmitStatus(context, "Verify failed", "warn");
+  return EmitDone(context, "verify", false,
                   "The install could not be checked: default.img could not be read (disk error).");
 }
 
@@ -40,19 +41,21 @@ enum class ListedFiles { Whole, Damaged, NoList, Cancelled };
 
 // Every file the install's list names, read once each with its digest taken as it is read; the
 // image, whose digest the check above took already, is not read again.
-ListedFiles CheckListedFiles(const std::wstring& dir, const std::string& imageDigest) {
+ListedFiles CheckListedFiles(OperationContext& context, const std::wstring& dir,
+                             const std::string& imageDigest) {
   std::vector<ManifestEntry> entries;
   switch (ReadManifest(dir, entries)) {
     case ManifestRead::Read:
       break;
     case ManifestRead::Missing:
-      EmitLog(
-          "This install has no list of its files yet: the game image and the file table were "
-          "checked, and a repair or installing again makes the list for a full check.",
-          "info");
+      EmitLog(context,
+              "This install has no list of its files yet: the game image and the file table were "
+              "checked, and a repair or installing again makes the list for a full check.",
+              "info");
       return ListedFiles::NoList;
     case ManifestRead::Damaged:
-      EmitLog("The install's list of its files (" + platform::WideToUtf8(kManifestName) +
+      EmitLog(context,
+              "The install's list of its files (" + platform::WideToUtf8(kManifestName) +
                   ") is damaged: install again from the discs.",
               "warn");
       return ListedFiles::Damaged;
@@ -61,62 +64,65 @@ ListedFiles CheckListedFiles(const std::wstring& dir, const std::string& imageDi
   uint64_t done = 0;
   const auto onBlock = [&](size_t bytes) {
     done += bytes;
-    EmitProgress(kListedFilesStartPct + kListedFilesSpanPct * static_cast<double>(done) /
-                                            static_cast<double>(total == 0 ? 1 : total));
+    EmitProgress(context, kListedFilesStartPct + kListedFilesSpanPct * static_cast<double>(done) /
+                                                     static_cast<double>(total == 0 ? 1 : total));
   };
   std::vector<Damage> damage;
-  if (!FindDamage(dir, entries, imageDigest, onBlock, damage)) return ListedFiles::Cancelled;
-  ReportDamage(damage, entries.size());
+  if (!FindDamage(dir, entries, imageDigest, context.CancelRequested, onBlock, damage))
+    return ListedFiles::Cancelled;
+  ReportDamage(context, damage, entries.size());
   return damage.empty() ? ListedFiles::Whole : ListedFiles::Damaged;
 }
 
 }  // namespace
 
-bool VerifyInstall(const std::wstring& dir) {
-  ResetProgress();
-  EmitStatus("Verifying the install", "info");
+bool VerifyInstall(OperationContext& context, const std::wstring& dir) {
+  ResetProgress(context);
+  EmitStatus(context, "Verifying the install", "info");
   // What a killed run left is rolled back first, so that the check sees an install, not a mixture.
-  switch (RecoverIfIdle(dir)) {
+  switch (RecoverIfIdle(context, dir)) {
     case FolderState::Ready:
       break;
     case FolderState::WriterAtWork:
-      EmitLog(WriterAtWorkText(dir), "warn");
+      EmitLog(context, WriterAtWorkText(dir), "warn");
       break;
     case FolderState::NotRestored:
-      EmitStatus("Verify failed", "warn");
-      return EmitDone("verify", false,
+      EmitStatus(context, "Verify failed", "warn");
+      return EmitDone(context, "verify", false,
                       "The install could not be checked: an interrupted run is not rolled back "
                       "yet.");
   }
   if (!IsInstalled(dir))
-    return EmitDone("verify", false, "No installed game in " + PathForDisplay(dir) + ".");
-  EmitProgress(10.0);
+    return EmitDone(context, "verify", false, "No installed game in " + PathForDisplay(dir) + ".");
+  EmitProgress(context, 10.0);
   std::string digest;
   const HashOutcome hashed =
-      HashFile(dir + NativePath(L"/game/default.img"), digest, &CancelRequested);
-  EmitProgress(80.0);
-  if (hashed == HashOutcome::ReadFailed) return ReportUnreadableImage();
+      HashFile(dir + NativePath(L"/game/default.img"), digest, &context.CancelRequested);
+  EmitProgress(context, 80.0);
+  if (hashed == HashOutcome::ReadFailed) return ReportUnreadableImage(context);
   const bool matches = digest.size() == 64 && digest == ExpectedImageDigest;
-  EmitLog("default.img " + std::string(matches ? "matches" : "DOES NOT match") +
+  EmitLog(context,
+          "default.img " + std::string(matches ? "matches" : "DOES NOT match") +
               " the recompiled code (sha256 " + digest.substr(0, kDigestShown) + "...)",
           matches ? "success" : "warn");
   // The pack only sharpens textures: its absence is reported but does not damage the install.
   if (platform::PathExists(dir + NativePath(L"/game/content_packages/00000002")))
-    EmitLog("HD Texture Pack present.", "success");
+    EmitLog(context, "HD Texture Pack present.", "success");
   else
-    EmitLog("HD Texture Pack missing: install again from the discs for the sharper textures.",
+    EmitLog(context,
+            "HD Texture Pack missing: install again from the discs for the sharper textures.",
             "warn");
   const bool layoutPresent = platform::PathExists(dir + NativePath(L"/game/_dvd.layout"));
-  const ListedFiles listed = CheckListedFiles(dir, digest);
+  const ListedFiles listed = CheckListedFiles(context, dir, digest);
   if (listed == ListedFiles::Cancelled) {
-    EmitStatus("Verify cancelled", "warn");
-    return EmitDone("verify", false, "Verification cancelled.");
+    EmitStatus(context, "Verify cancelled", "warn");
+    return EmitDone(context, "verify", false, "Verification cancelled.");
   }
-  EmitProgress(100.0);
+  EmitProgress(context, 100.0);
   const bool ok = matches && layoutPresent && listed != ListedFiles::Damaged;
-  EmitStatus(ok ? "Install verified" : "Install damaged", ok ? "success" : "warn");
+  EmitStatus(context, ok ? "Install verified" : "Install damaged", ok ? "success" : "warn");
   return EmitDone(
-      "verify", ok,
+      context, "verify", ok,
       ok ? "The install is complete." : "The install is damaged: install again from the discs.");
 }
 

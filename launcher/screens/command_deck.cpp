@@ -70,7 +70,7 @@ DeckState g_deck;
 
 const Slot& SlotAt(int slot) { return kSlots.at(static_cast<size_t>(slot)); }
 
-char* LabelBuffer(int slot) { return slot_labels.at(static_cast<size_t>(slot)).data(); }
+char* LabelBuffer(int slot) { return State.slot_labels.at(static_cast<size_t>(slot)).data(); }
 
 bool Installed() { return !State.install_dir.empty(); }
 
@@ -128,7 +128,7 @@ void VerifyFromDeck() {
     return;
   }
   const std::wstring dir = State.install_dir;
-  StartJob("verify", [dir] { core::VerifyInstall(dir); });
+  StartJob("verify", [dir](core::OperationContext& context) { core::VerifyInstall(context, dir); });
 }
 
 // --- Labels ---------------------------------------------------------------------------------
@@ -141,7 +141,8 @@ void CommitLabel(int slot) {
 
 void ResetLabels() {
   for (int slot = 0; slot < core::kSlotCount; ++slot) {
-    core::SetSlotLabel(slot_labels.at(static_cast<size_t>(slot)), core::DefaultSlotLabel(slot));
+    core::SetSlotLabel(State.slot_labels.at(static_cast<size_t>(slot)),
+                       core::DefaultSlotLabel(slot));
     CommitSlotLabel(slot);
   }
   g_deck.editMode = false;

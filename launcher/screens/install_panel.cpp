@@ -96,8 +96,11 @@ void BeginInstall(bool repair) {
   args.desktopShortcut = g_form.desktopShortcut;
   args.startMenuShortcut = g_form.startMenuShortcut;
   // The job owns its copy: editing the fields meanwhile changes nothing in the running install.
-  const bool started = repair ? StartJob("install", [args] { core::Repair(args); })
-                              : StartJob("install", [args] { core::Install(args); });
+  const bool started =
+      repair ? StartJob("install",
+                        [args](core::OperationContext& context) { core::Repair(context, args); })
+             : StartJob("install",
+                        [args](core::OperationContext& context) { core::Install(context, args); });
   if (started) State.install_job_dir = args.installDir;
 }
 

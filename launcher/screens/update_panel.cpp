@@ -57,8 +57,9 @@ void DrawNotes(const core::Release& release, float below) {
 
 void StartDownload() {
   // The job works on its own copies: a later check may replace the shared record meanwhile.
-  StartJob("download", [release = State.shared_release, installDir = State.install_dir] {
-    core::RunDownloadJob(release, installDir, QueueSink, PostQuit);
+  StartJob("download", [release = State.shared_release,
+                        installDir = State.install_dir](core::OperationContext& context) {
+    core::RunDownloadJob(context, release, installDir, PostQuit);
   });
 }
 

@@ -5,14 +5,13 @@
 
 namespace ui {
 
-// The factory labels until the launcher loads the stored ones.
-core::SlotLabels slot_labels = core::DefaultSlotLabels();
-
 void LoadLauncherPreferences() {
-  core::LoadLauncherPrefs(core::LauncherPrefsPath(), slot_labels, State.sfx_enabled);
+  core::LoadLauncherPrefs(core::LauncherPrefsPath(), State.slot_labels, State.sfx_enabled);
 }
 
-void CommitSlotLabel(int slot) { core::CommitSlotLabel(core::LauncherPrefsPath(), slot_labels, slot); }
+void CommitSlotLabel(int slot) {
+  core::CommitSlotLabel(core::LauncherPrefsPath(), State.slot_labels, slot);
+}
 
 void ToggleSoundCues() {
   State.sfx_enabled = !State.sfx_enabled;

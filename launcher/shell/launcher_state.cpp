@@ -5,7 +5,6 @@
 
 #include "core/events.h"
 #include "core/workers.h"
-#include "sources/copy_engine.h"
 
 namespace ui {
 
@@ -25,9 +24,9 @@ std::string LocalClock() {
 
 // A body must not throw, but if one does the thread must still end cleanly and clear job_busy:
 // an escaping exception would end the whole launcher.
-void RunJobBody(const std::string& name, const std::function<void()>& body) {
+void RunJobBody(const std::string& name, const JobBody& body) {
   try {
-    body();
+    body(State.operation);
   } catch (...) {
     const std::string text = "The " + name + " job stopped on an unexpected error.";
     QueueSink("{\"ev\":\"log\",\"text\":\"" + core::JsonEscape(text) + "\",\"tone\":\"warn\"}");
@@ -56,14 +55,14 @@ void AddConsoleLine(std::string_view text, Color color) {
   State.console_scroll_pending = true;
 }
 
-bool StartJob(std::string_view name, std::function<void()> body) {
+bool StartJob(std::string_view name, JobBody body) {
   if (State.job_busy.exchange(true)) return false;
   State.job_name = std::string(name);
   State.job_progress = 0;
   // A new job starts uncancelled, and it is cleared here, on the thread that takes the clicks:
   // ABORT shows from the next frame on, and a cancel pressed before the worker has even begun
   // must still stop it, not be wiped by the job's own start.
-  core::CancelRequested.store(false);
+  State.operation.CancelRequested.store(false);
   const bool started = core::StartWorker([body = std::move(body), jobName = State.job_name] {
     RunJobBody(jobName, body);
     State.job_busy.store(false);

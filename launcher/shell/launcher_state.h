@@ -2,9 +2,10 @@
 // line store and the runner of background jobs.
 //
 // Threads: the main thread owns every field that is not atomic. Job threads and the release-check
-// worker reach this state only through the event queue (under its mutex) and the atomics
-// job_busy and release_checked; the worker writes shared_release only while release_checked is 0
-// and publishes it by storing 1.
+// worker reach this state only through the event queue (under its mutex), the flags of the
+// operation context and the atomics job_busy and release_checked; the worker writes
+// shared_release only while release_checked is 0 and publishes it by storing 1. The Add-to-Steam
+// worker reaches only its own record, steam.
 #pragma once
 
 #include <atomic>
@@ -16,7 +17,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/operation_context.h"
+#include "settings/launcher_prefs.h"
 #include "shell/palette.h"
+#include "steam/add_to_steam.h"
 #include "update/release_check.h"
 
 struct ImFont;
@@ -36,7 +40,17 @@ inline constexpr size_t kConsoleLineLimit = 500;
 inline constexpr size_t kInstallDirTextSize = 1024;
 inline constexpr const char* kStatusIdle = "ORVX TELEMETRY // SYSTEM IDLE";
 
+// The launcher's event sink: queues one event line. Any thread.
+void QueueSink(const std::string& line);
+
 struct LauncherState {
+  // What the launcher's jobs and workers run with: their events queued for the frame, the cancel
+  // that ABORT and closing the window raise, and the abandon that closing raises. Never a data
+  // folder.
+  core::OperationContext operation{.EventSink = QueueSink};
+  // The Add-to-Steam command, which runs beside the jobs on a worker of its own.
+  core::SteamCommand steam;
+
   // Event lines waiting for the next frame; appended by any thread, swapped out by DrainEvents.
   std::mutex event_mutex;
   std::deque<std::string> event_queue;
@@ -76,6 +90,9 @@ struct LauncherState {
   void* emblem_texture = nullptr;  // the icon as a texture, or null for the drawn emblem
 
   bool sfx_enabled = true;
+  // The labels of slots 0 to 5, NUL-terminated UTF-8: the factory ones until the launcher
+  // preferences are loaded.
+  core::SlotLabels slot_labels = core::DefaultSlotLabels();
 
   // The five font roles (never null once the fonts are built).
   ImFont* FontBody = nullptr;
@@ -92,9 +109,6 @@ extern LauncherState State;
 // console's default colour. Exact and case-sensitive.
 Color ToneColor(std::string_view tone);
 
-// The launcher's event sink: queues one event line. Any thread.
-void QueueSink(const std::string& line);
-
 // Appends one time-stamped console line, dropping the oldest beyond kConsoleLineLimit. Main thread.
 void AddConsoleLine(std::string_view text, Color color);
 
@@ -102,9 +116,10 @@ void AddConsoleLine(std::string_view text, Color color);
 // once per frame.
 void DrainEvents();
 
-// Runs body on a detached thread while job_busy is set. A request while a job runs is dropped.
-// Returns whether the job started. Main thread.
-bool StartJob(std::string_view name, std::function<void()> body);
+// Runs body with the launcher's operation context on a worker thread while job_busy is set. A
+// request while a job runs is dropped. Returns whether the job started. Main thread.
+using JobBody = std::function<void(core::OperationContext& context)>;
+bool StartJob(std::string_view name, JobBody body);
 
 // The end of a release check on any thread: stores the record, publishes it through
 // release_checked and queues the "release" event for DrainEvents.

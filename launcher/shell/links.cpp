@@ -1,21 +1,20 @@
 #include "shell/links.h"
 
 #include "shell/launcher_state.h"
-#include "sources/copy_engine.h"
 #include "steam/add_to_steam.h"
 
 namespace ui {
 
-bool SteamCommandBusy() { return core::SteamBusy.load(); }
+bool SteamCommandBusy() { return State.steam.SteamBusy.load(); }
 
-std::string TakeSteamMessage() { return core::TakeSteamResult(); }
+std::string TakeSteamMessage() { return core::TakeSteamResult(State.steam); }
 
 void StartSteam() {
-  core::StartAddToSteam(State.install_dir, [](const std::string& text, bool warn) {
+  core::StartAddToSteam(State.steam, State.install_dir, [](const std::string& text, bool warn) {
     AddConsoleLine(text, warn ? ColAmber : ColConsole);
   });
 }
 
-void RequestInstallCancel() { core::CancelRequested.store(true); }
+void RequestInstallCancel() { State.operation.CancelRequested.store(true); }
 
 }  // namespace ui

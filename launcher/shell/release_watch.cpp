@@ -28,7 +28,7 @@ core::Release FailedCheck(const char* error) {
 void RunReleaseCheck() {
   core::Release release;
   try {
-    release = core::FetchLatestRelease();
+    release = core::FetchLatestRelease(State.operation.AbandonTransfers);
   } catch (...) {
     release = FailedCheck("the release check stopped on an unexpected error");
   }

@@ -20,9 +20,7 @@
 #include "shell/links.h"
 #include "shell/sound_cues.h"
 #include "shell/window_control.h"
-#include "sources/copy_engine.h"
 #include "steam/add_to_steam.h"
-#include "update/http_get.h"
 
 namespace ui {
 namespace {
@@ -30,7 +28,8 @@ namespace {
 void FindInstall() {
   // A run that was killed in the install's folder is rolled back before the folder is looked at,
   // so that the launcher never takes half an install for the install.
-  for (const std::wstring& candidate : core::InstallDirCandidates()) core::RecoverIfIdle(candidate);
+  for (const std::wstring& candidate : core::InstallDirCandidates())
+    core::RecoverIfIdle(State.operation, candidate);
   State.install_dir = core::FindInstallDir();
   const std::wstring shown =
       State.install_dir.empty() ? core::DefaultInstallDir() : State.install_dir;
@@ -62,8 +61,8 @@ void WriteStartupLines() {
 
 void StartUpdateMode(const std::wstring& updateDir, bool play) {
   State.update_mode = true;
-  StartJob("update", [updateDir, play] {
-    if (core::UpdateInPlace(updateDir) && play && core::LaunchGame(updateDir)) PostQuit();
+  StartJob("update", [updateDir, play](core::OperationContext& context) {
+    if (core::UpdateInPlace(context, updateDir) && play && core::LaunchGame(updateDir)) PostQuit();
   });
   // No release check in update mode; the screens see an empty, finished check.
   State.release_checked.store(1);
@@ -109,7 +108,6 @@ StartOptions ReadStartOptions(std::span<const Panel> panels) {
 }
 
 void PrepareLauncher() {
-  core::EventSink = QueueSink;
   FindInstall();
   LoadLauncherPreferences();
   BuildSoundCues();
@@ -127,9 +125,9 @@ void StartLauncherWork(const std::wstring& updateDir, bool play) {
 void StopBackgroundWork(void (*hideWindow)()) {
   StopInstallJob();
   hideWindow();
-  core::AbandonTransfers.store(true);
-  core::CancelRequested.store(true);
-  core::SteamStopRequested.store(true);
+  State.operation.AbandonTransfers.store(true);
+  State.operation.CancelRequested.store(true);
+  State.steam.SteamStopRequested.store(true);
   core::JoinWorkers();
 }
 

@@ -12,8 +12,6 @@
 
 namespace core {
 
-std::atomic<bool> CancelRequested{false};
-
 namespace {
 
 constexpr size_t kChunkSize = 0x400000;  // 4 MiB
@@ -67,7 +65,7 @@ bool Disc::OpenEntry(const Entry& entry, EntryBytes& bytes) const {
 }
 
 bool Disc::ForEachChunk(const Entry& entry, uint64_t& counter, const CopyProgressFn& progress,
-                        const ChunkStep& step) const {
+                        const std::atomic<bool>* cancel, const ChunkStep& step) const {
   EntryBytes bytes;
   if (!OpenEntry(entry, bytes)) return false;
   uint8_t* chunk = ChunkBuffer();
@@ -75,7 +73,7 @@ bool Disc::ForEachChunk(const Entry& entry, uint64_t& counter, const CopyProgres
   uint64_t position = 0;
   for (uint64_t remaining = entry.size; ok && remaining > 0;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kChunkSize, remaining));
-    ok = !CancelRequested.load() && step(bytes.source(), position, n, chunk);
+    ok = !(cancel != nullptr && cancel->load()) && step(bytes.source(), position, n, chunk);
     // The failed chunk counts too: the caller's total moves on whatever happened.
     counter += n;
     progress();
@@ -86,7 +84,8 @@ bool Disc::ForEachChunk(const Entry& entry, uint64_t& counter, const CopyProgres
 }
 
 bool Disc::CopyTo(const Entry& entry, const std::wstring& destination, uint64_t& counter,
-                  const CopyProgressFn& progress, std::string* failure) const {
+                  const CopyProgressFn& progress, const std::atomic<bool>& cancel,
+                  std::string* failure) const {
   const auto fail = [&](const char* what, const char* whenNoReason) {
     if (failure != nullptr) {
       const std::string reason = platform::LastErrorReason();
@@ -97,7 +96,7 @@ bool Disc::CopyTo(const Entry& entry, const std::wstring& destination, uint64_t&
   platform::File out;
   platform::ClearLastError();
   if (!out.Create(destination)) return fail("cannot create it: ", "cannot create it");
-  bool ok = ForEachChunk(entry, counter, progress,
+  bool ok = ForEachChunk(entry, counter, progress, &cancel,
                          [&out](const platform::ByteSource& source, uint64_t position, size_t n,
                                 uint8_t* chunk) { return source.CopyRangeTo(position, n, out, chunk); });
   if (!ok) fail("cannot copy it: ", "the disc ends before it does");
@@ -106,9 +105,9 @@ bool Disc::CopyTo(const Entry& entry, const std::wstring& destination, uint64_t&
   return ok;
 }
 
-bool Disc::ReadThrough(const Entry& entry, uint64_t& counter,
-                       const CopyProgressFn& progress) const {
-  return ForEachChunk(entry, counter, progress,
+bool Disc::ReadThrough(const Entry& entry, uint64_t& counter, const CopyProgressFn& progress,
+                       const std::atomic<bool>& cancel) const {
+  return ForEachChunk(entry, counter, progress, &cancel,
                       [](const platform::ByteSource& source, uint64_t position, size_t n,
                          uint8_t* chunk) { return source.ReadThrough(position, n, chunk); });
 }
@@ -125,7 +124,7 @@ bool Disc::ReadAll(const Entry& entry, std::string& bytes) const {
   bytes.assign(static_cast<size_t>(entry.size), '\0');
   uint64_t counter = 0;
   size_t filled = 0;
-  return ForEachChunk(entry, counter, [] {},
+  return ForEachChunk(entry, counter, [] {}, nullptr,
                       [&](const platform::ByteSource& source, uint64_t position, size_t n, uint8_t*) {
                         const bool read = source.ReadAt(position, bytes.data() + filled, n) ==
                                           platform::ReadStatus::Ok;
@@ -135,13 +134,13 @@ bool Disc::ReadAll(const Entry& entry, std::string& bytes) const {
 }
 
 bool ExtractPackage(const StfsPackage& package, const std::wstring& folder, WriteJournal& journal,
-                    std::string& error,
+                    const std::atomic<bool>& cancel, std::string& error,
                     const std::function<void(const std::wstring&)>& written,
                     const std::function<bool(const std::wstring&)>& wanted) {
   uint8_t* chunk = ChunkBuffer();
   std::vector<StfsExtent> extents;
   for (const StfsFile& file : package.files) {
-    if (CancelRequested.load()) {
+    if (cancel.load()) {
       error = "cancelled";
       return false;
     }

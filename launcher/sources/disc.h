@@ -2,6 +2,7 @@
 // list of regular files with a case-insensitive index and the means to read each file's bytes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -68,16 +69,18 @@ class Disc {
   const Entry* Find(const std::wstring& path) const;
 
   // Copies one entry into a new file at destination in 4 MiB chunks, advancing counter and calling
-  // progress after every chunk; stops between chunks when a cancel is requested. On any failure
+  // progress after every chunk; stops between chunks once cancel is raised. On any failure
   // the destination is deleted, and failure (when given) says what failed in a few lower-case
   // words with the system's reason ("cannot create it: file name too long").
   bool CopyTo(const Entry& entry, const std::wstring& destination, uint64_t& counter,
-              const CopyProgressFn& progress, std::string* failure = nullptr) const;
+              const CopyProgressFn& progress, const std::atomic<bool>& cancel,
+              std::string* failure = nullptr) const;
   // The entry's bytes, whole.
   bool ReadAll(const Entry& entry, std::string& bytes) const;
   // Reads the entry's bytes through without keeping them, chunk by chunk like CopyTo (the same
   // progress and cancel), to learn that all of them can be read.
-  bool ReadThrough(const Entry& entry, uint64_t& counter, const CopyProgressFn& progress) const;
+  bool ReadThrough(const Entry& entry, uint64_t& counter, const CopyProgressFn& progress,
+                   const std::atomic<bool>& cancel) const;
 
   // The file that holds an entry's bytes and where in it they start: the image itself at the
   // entry's place in the partition, or the entry's own file in a folder.
@@ -107,8 +110,9 @@ class Disc {
                                        size_t n, uint8_t* chunk)>;
   // Walks the entry's bytes in 4 MiB chunks, handing each to step; the counter and the progress
   // move after every chunk whatever happened, and a cancel stops the walk before the next chunk.
+  // cancel, when given, is looked at before every chunk.
   bool ForEachChunk(const Entry& entry, uint64_t& counter, const CopyProgressFn& progress,
-                    const ChunkStep& step) const;
+                    const std::atomic<bool>* cancel, const ChunkStep& step) const;
   bool OpenImage(std::string& error);
   // The volume descriptor and the directory tables, read from image into entries.
   bool ReadImage(const platform::ByteSource& image, std::string& error);

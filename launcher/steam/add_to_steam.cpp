@@ -15,11 +15,6 @@
 
 namespace core {
 
-std::atomic<bool> SteamBusy{false};
-std::atomic<bool> SteamStopRequested{false};
-std::mutex SteamResultMutex;
-std::string SteamResult;
-
 namespace {
 
 // Only running out of memory or threads leads here.
@@ -34,10 +29,10 @@ bool IsAccountFolder(const platform::DirEntry& entry) {
 
 enum class SteamClose { Closed, StillRunning, Stopped };
 
-SteamClose WaitForSteamToClose(const SteamWatch& watch) {
+SteamClose WaitForSteamToClose(const std::atomic<bool>& stop, const SteamWatch& watch) {
   for (int check = 0; check < watch.closeChecks; ++check) {
     if (!IsSteamRunning(watch.processName)) return SteamClose::Closed;
-    if (SteamStopRequested) return SteamClose::Stopped;
+    if (stop) return SteamClose::Stopped;
     std::this_thread::sleep_for(std::chrono::milliseconds(watch.closeIntervalMs));
   }
   return IsSteamRunning(watch.processName) ? SteamClose::StillRunning : SteamClose::Closed;
@@ -52,14 +47,15 @@ struct AccountsOutcome {
 
 // Writes the shortcut into every account's file.
 AccountsOutcome AddToEveryAccount(const std::wstring& steamFolder, const std::string& appName,
-                                  const std::wstring& exe, const std::wstring& icon) {
+                                  const std::wstring& exe, const std::wstring& icon,
+                                  const std::atomic<bool>& stop) {
   AccountsOutcome outcome;
   const std::wstring userdata = steamFolder + platform::kSep + L"userdata";
   std::vector<platform::DirEntry> entries;
   if (!platform::ListDir(userdata, entries)) return outcome;
   for (const auto& entry : entries) {
     if (!IsAccountFolder(entry)) continue;
-    if (SteamStopRequested) {
+    if (stop) {
       outcome.stopped = true;
       break;
     }
@@ -82,33 +78,33 @@ AccountsOutcome AddToEveryAccount(const std::wstring& steamFolder, const std::st
 
 }  // namespace
 
-std::string TakeSteamResult() {
-  std::lock_guard<std::mutex> lock(SteamResultMutex);
-  return std::exchange(SteamResult, std::string());
+std::string TakeSteamResult(SteamCommand& command) {
+  std::lock_guard<std::mutex> lock(command.SteamResultMutex);
+  return std::exchange(command.SteamResult, std::string());
 }
 
 bool SteamResultIsSuccess(const std::string& message) { return message.starts_with("Added"); }
 
-void StartAddToSteam(const std::wstring& installDir, const SteamNotice& notice,
-                     const SteamWatch& watch) {
-  if (SteamBusy) return;
+void StartAddToSteam(SteamCommand& command, const std::wstring& installDir,
+                     const SteamNotice& notice, const SteamWatch& watch) {
+  if (command.SteamBusy) return;
   if (installDir.empty()) {
     notice("Install the game first, then add it to Steam.", true);
     return;
   }
-  if (SteamBusy.exchange(true)) return;
-  SteamStopRequested = false;
+  if (command.SteamBusy.exchange(true)) return;
+  command.SteamStopRequested = false;
   notice("Adding to Steam: Steam closes and reopens if it is running...", false);
-  const auto finish = [](std::string message) {
-    std::lock_guard<std::mutex> lock(SteamResultMutex);
-    SteamResult = std::move(message);
-    SteamBusy = false;
+  const auto finish = [&command](std::string message) {
+    std::lock_guard<std::mutex> lock(command.SteamResultMutex);
+    command.SteamResult = std::move(message);
+    command.SteamBusy = false;
   };
   // Whatever goes wrong, the worker leaves a message and clears the busy flag, or the command
   // could never run again.
-  const bool started = StartWorker([installDir, watch, finish] {
+  const bool started = StartWorker([installDir, watch, finish, &command] {
     try {
-      finish(AddToSteam(installDir, watch));
+      finish(AddToSteam(installDir, command.SteamStopRequested, watch));
     } catch (...) {
       finish(kSteamFailed);
     }
@@ -116,28 +112,30 @@ void StartAddToSteam(const std::wstring& installDir, const SteamNotice& notice,
   if (!started) finish(kSteamFailed);
 }
 
-std::string AddToSteam(const std::wstring& installDir, const SteamWatch& watch) {
+std::string AddToSteam(const std::wstring& installDir, const std::atomic<bool>& stop,
+                       const SteamWatch& watch) {
   std::wstring exe = installDir + platform::kSep + L"launcher.exe";
   if (!platform::PathExists(exe)) exe = installDir + platform::kSep + L"vantrel.exe";
   if (!platform::PathExists(exe))
     return "The game is not installed in " + EscapeControls(platform::WideToUtf8(installDir)) +
            ".";
-  return AddShortcutToSteam(kSteamAppName, exe, exe, watch);
+  return AddShortcutToSteam(kSteamAppName, exe, exe, stop, watch);
 }
 
 std::string AddShortcutToSteam(const std::string& appName, const std::wstring& exe,
-                               const std::wstring& icon, const SteamWatch& watch) {
+                               const std::wstring& icon, const std::atomic<bool>& stop,
+                               const SteamWatch& watch) {
   const std::wstring folder = FindSteamFolder();
   if (folder.empty() || !platform::PathExists(folder + platform::kSep + platform::SteamStarter()))
     return "Steam is not installed.";
 
   // A running Steam holds the shortcuts in memory and writes them back over ours, so it must be
   // closed while the files are written.
-  if (SteamStopRequested) return kSteamStopped;
+  if (stop) return kSteamStopped;
   const bool wasRunning = IsSteamRunning(watch.processName);
   if (wasRunning) {
     RunSteam(folder, true);
-    const SteamClose closed = WaitForSteamToClose(watch);
+    const SteamClose closed = WaitForSteamToClose(stop, watch);
     if (closed == SteamClose::StillRunning)
       return "Steam did not close. Close Steam yourself, then press Add to Steam again.";
     if (closed == SteamClose::Stopped) {
@@ -146,7 +144,7 @@ std::string AddShortcutToSteam(const std::string& appName, const std::wstring& e
     }
   }
 
-  const AccountsOutcome outcome = AddToEveryAccount(folder, appName, exe, icon);
+  const AccountsOutcome outcome = AddToEveryAccount(folder, appName, exe, icon, stop);
   if (wasRunning) RunSteam(folder, false);
   if (outcome.stopped) return kSteamStopped;
 

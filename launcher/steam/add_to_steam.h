@@ -15,21 +15,24 @@ namespace core {
 // The name the game carries in the Steam library.
 inline constexpr const char* kSteamAppName = "Halcrest: Vantrel Recomp";
 
-// Set from the start of a command until its result is stored: one command at a time.
-extern std::atomic<bool> SteamBusy;
-// Raised when the launcher closes: a command in flight stops before its next step (each look at
-// whether Steam has closed, each account's file), starts Steam again if it closed it, and ends
-// with "Adding to Steam stopped.". Files written by then stay whole and listed. StartAddToSteam
-// lowers it.
-extern std::atomic<bool> SteamStopRequested;
-// The outcome of the last command for the launcher's console, empty when there is nothing to
-// show. Read, written and emptied only under SteamResultMutex.
-extern std::mutex SteamResultMutex;
-extern std::string SteamResult;
+// What the launcher and the command's worker share; the launcher owns one for its whole run.
+struct SteamCommand {
+  // Set from the start of a command until its result is stored: one command at a time.
+  std::atomic<bool> SteamBusy{false};
+  // Raised when the launcher closes: a command in flight stops before its next step (each look
+  // at whether Steam has closed, each account's file), starts Steam again if it closed it, and
+  // ends with "Adding to Steam stopped.". Files written by then stay whole and listed.
+  // StartAddToSteam lowers it.
+  std::atomic<bool> SteamStopRequested{false};
+  // The outcome of the last command for the launcher's console, empty when there is nothing to
+  // show. Read, written and emptied only under SteamResultMutex.
+  std::mutex SteamResultMutex;
+  std::string SteamResult;
+};
 
 // Takes the waiting result out under the mutex, leaving SteamResult empty: each message is
 // shown once.
-std::string TakeSteamResult();
+std::string TakeSteamResult(SteamCommand& command);
 // True for the message of a command that added the game (shown in the success colour).
 bool SteamResultIsSuccess(const std::string& message);
 
@@ -46,16 +49,20 @@ struct SteamWatch {
 };
 
 // Starts the command for the install in installDir (empty: none yet) unless one is running.
-// Called on the launcher's thread; the outcome arrives later in SteamResult.
-void StartAddToSteam(const std::wstring& installDir, const SteamNotice& notice,
-                     const SteamWatch& watch = {});
+// Called on the launcher's thread; the outcome arrives later in command.SteamResult, and command
+// must outlive the worker (the launcher joins its workers before it goes).
+void StartAddToSteam(SteamCommand& command, const std::wstring& installDir,
+                     const SteamNotice& notice, const SteamWatch& watch = {});
 
-// The whole command for one install folder, on the calling thread; returns its message.
-std::string AddToSteam(const std::wstring& installDir, const SteamWatch& watch = {});
+// The whole command for one install folder, on the calling thread; returns its message. Raising
+// stop ends it at its next step.
+std::string AddToSteam(const std::wstring& installDir, const std::atomic<bool>& stop,
+                       const SteamWatch& watch = {});
 
 // Adds appName for exe (with its icon) to every account's shortcuts; returns the message.
 std::string AddShortcutToSteam(const std::string& appName, const std::wstring& exe,
-                               const std::wstring& icon, const SteamWatch& watch = {});
+                               const std::wstring& icon, const std::atomic<bool>& stop,
+                               const SteamWatch& watch = {});
 
 // Steam's folder for this user, empty when Steam is not installed.
 std::wstring FindSteamFolder();

@@ -100,8 +100,6 @@ uint64_t ParseLength(std::string_view text) {
 
 }  // namespace
 
-std::atomic<bool> AbandonTransfers{false};
-
 bool AcceptableUrl(const std::string& url, std::string& error) {
   Scheme scheme;
   if (url.empty() || !SplitUrl(platform::Utf8ToWide(url), scheme)) {
@@ -116,7 +114,8 @@ bool AcceptableUrl(const std::string& url, std::string& error) {
 }
 
 bool HttpGet(const std::string& url, int& status, std::string* body, const std::wstring* filePath,
-             std::string& error, const ProgressFn& progress, const AnswerLimits& limits) {
+             const std::atomic<bool>& abandon, std::string& error, const ProgressFn& progress,
+             const AnswerLimits& limits) {
   status = 0;
   if (!AcceptableUrl(url, error)) return false;
 
@@ -124,7 +123,7 @@ bool HttpGet(const std::string& url, int& status, std::string* body, const std::
   platform::HttpsRequest request{url, std::string("VantrelRecomp-Launcher/") + kBuildVersion,
                                  "application/json", kReadSize, kTimeouts};
   if (memoryMode) request.totalTime = limits.totalTime;
-  request.abandon = &AbandonTransfers;
+  request.abandon = &abandon;
   std::string message;  // the failure, once known
   uint64_t total = 0;
   uint64_t received = 0;

@@ -22,19 +22,17 @@ struct AnswerLimits {
   std::chrono::milliseconds totalTime{45000};
 };
 
-// Raised when the program closes: every transfer in flight ends within about a second with
-// "the launcher is closing".
-extern std::atomic<bool> AbandonTransfers;
-
 // Memory mode (filePath null): the body is appended to *body; an answer beyond the limits fails
 // with "the forge's answer is too large" or "the forge's answer took too long".
 // File mode (filePath set): the body goes to that file, which is deleted on any failure after
 // the URL was accepted; progress is called after every piece. Only the stall rule bounds it: a
 // setup may be large and the line slow.
+// Raising abandon (the program closing) ends the transfer within about a second with "the
+// launcher is closing".
 // status is 0 until a final response arrives. On failure error receives a fixed message; on
 // success it is left as it was.
 bool HttpGet(const std::string& url, int& status, std::string* body, const std::wstring* filePath,
-             std::string& error, const ProgressFn& progress,
+             const std::atomic<bool>& abandon, std::string& error, const ProgressFn& progress,
              const AnswerLimits& limits = AnswerLimits());
 
 // The URL test that HttpGet makes before any contact: false with "bad URL" or "refusing a plain

@@ -154,11 +154,11 @@ std::string ReleaseEndpoint() {
   return std::string("https://") + VNR_RELEASE_HOST + kReleasePath;
 }
 
-Release FetchLatestRelease() {
+Release FetchLatestRelease(const std::atomic<bool>& abandon) {
   Release release;
   std::string body;
   int status = 0;
-  if (!HttpGet(ReleaseEndpoint(), status, &body, nullptr, release.error, ProgressFn())) {
+  if (!HttpGet(ReleaseEndpoint(), status, &body, nullptr, abandon, release.error, ProgressFn())) {
     release.ok = release.no_release = status == 404;
     return release;
   }

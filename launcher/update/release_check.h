@@ -1,6 +1,7 @@
 // The latest published release, as the release server describes it.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -35,7 +36,7 @@ bool IsSetupName(std::string_view name);
 std::string ReleaseEndpoint();
 
 // Blocking; one request.
-Release FetchLatestRelease();
+Release FetchLatestRelease(const std::atomic<bool>& abandon);
 // The record for the server's answer to that request (status 200): what FetchLatestRelease
 // returns once the answer has arrived.
 Release ReadReleaseAnswer(const std::string& body);

@@ -35,14 +35,16 @@ bool UsableInFileName(std::string_view version) {
 
 // The digest to check the setup against: the one published with the setup asset, or the one read
 // from the release's checksum asset.
-bool PublishedDigest(const Release& release, std::string& digest, std::string& error) {
+bool PublishedDigest(const Release& release, const std::atomic<bool>& abandon, std::string& digest,
+                     std::string& error) {
   if (!release.setup_sha256.empty()) {
     digest = release.setup_sha256;
     return true;
   }
   std::string checksumFile;
   int status = 0;
-  if (!HttpGet(release.setup_sha256_url, status, &checksumFile, nullptr, error, ProgressFn()))
+  if (!HttpGet(release.setup_sha256_url, status, &checksumFile, nullptr, abandon, error,
+               ProgressFn()))
     return false;
   digest = DigestFromChecksumFile(checksumFile);
   if (!digest.empty()) return true;
@@ -60,8 +62,8 @@ std::vector<std::wstring> SetupArguments(const std::wstring& setup, const std::w
 
 }  // namespace
 
-bool DownloadAndRunSetup(const Release& release, const std::wstring& installDir, bool play,
-                         std::string& error) {
+bool DownloadAndRunSetup(OperationContext& context, const Release& release,
+                         const std::wstring& installDir, bool play, std::string& error) {
   if (release.setup_url.empty()) {
     error = "the release has no setup for " + std::string(platform::SystemName());
     return false;
@@ -83,15 +85,18 @@ bool DownloadAndRunSetup(const Release& release, const std::wstring& installDir,
   }
   const std::wstring setup = tempDir + platform::Utf8ToWide(SetupFileName(release.version));
 
-  ResetProgress();
-  EmitStatus("Downloading " + release.version, "info");
+  ResetProgress(context);
+  EmitStatus(context, "Downloading " + release.version, "info");
   std::string digest;
-  if (!PublishedDigest(release, digest, error)) return false;
-  const ProgressFn progress = [](uint64_t received, uint64_t total) {
-    if (total != 0) EmitProgress(static_cast<double>(received) * 100.0 / static_cast<double>(total));
+  if (!PublishedDigest(release, context.AbandonTransfers, digest, error)) return false;
+  const ProgressFn progress = [&context](uint64_t received, uint64_t total) {
+    if (total != 0)
+      EmitProgress(context, static_cast<double>(received) * 100.0 / static_cast<double>(total));
   };
   int status = 0;
-  if (!HttpGet(release.setup_url, status, nullptr, &setup, error, progress)) return false;
+  if (!HttpGet(release.setup_url, status, nullptr, &setup, context.AbandonTransfers, error,
+               progress))
+    return false;
   if (Sha256File(setup) != digest) {
     platform::RemoveFile(setup);
     error = "the downloaded setup does not match its published digest";
@@ -119,15 +124,14 @@ void RemoveLeftSetups(const std::wstring& folder, const std::wstring& runningPro
   }
 }
 
-void RunDownloadJob(const Release& release, const std::wstring& installDir,
-                    const std::function<void(const std::string&)>& pushEvent,
-                    const std::function<void()>& requestClose) {
+void RunDownloadJob(OperationContext& context, const Release& release,
+                    const std::wstring& installDir, const std::function<void()>& requestClose) {
   std::string error;
-  if (!DownloadAndRunSetup(release, installDir, false, error)) {
-    pushEvent(LogEventLine("Update download failed: " + error, "warn"));
+  if (!DownloadAndRunSetup(context, release, installDir, false, error)) {
+    EmitLog(context, "Update download failed: " + error, "warn");
     return;
   }
-  pushEvent(LogEventLine("Setup started: closing the launcher.", "success"));
+  EmitLog(context, "Setup started: closing the launcher.", "success");
   std::this_thread::sleep_for(kCloseDelay);
   requestClose();
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "core/operation_context.h"
 #include "update/release_check.h"
 
 namespace core {
@@ -13,15 +14,14 @@ namespace core {
 // "Downloading <version>" and progress events, and starts it once its SHA-256 matches the published
 // digest: with "--update --dir <installDir>" (and "--play" when play is set), or with no switches
 // when installDir is empty. True once the setup runs; nothing waits for it.
-bool DownloadAndRunSetup(const Release& release, const std::wstring& installDir, bool play,
-                         std::string& error);
+bool DownloadAndRunSetup(OperationContext& context, const Release& release,
+                         const std::wstring& installDir, bool play, std::string& error);
 
-// The launcher's "download" job: runs DownloadAndRunSetup without "--play" and queues the outcome as
-// a log event line through pushEvent (the launcher's queue, not the process-wide sink). After a
-// started setup it waits 600 ms and calls requestClose, so that the user reads the line first.
-void RunDownloadJob(const Release& release, const std::wstring& installDir,
-                    const std::function<void(const std::string&)>& pushEvent,
-                    const std::function<void()>& requestClose);
+// The launcher's "download" job: runs DownloadAndRunSetup without "--play" and reports the outcome
+// as a log event. After a started setup it waits 600 ms and calls requestClose, so that the user
+// reads the line first.
+void RunDownloadJob(OperationContext& context, const Release& release,
+                    const std::wstring& installDir, const std::function<void()>& requestClose);
 
 // Removes from folder the setups that earlier updates downloaded there (plain files with this
 // system's setup name), except runningProgram: a setup cannot remove its own file on Windows while

@@ -10,31 +10,22 @@
 namespace core {
 namespace {
 
-std::vector<std::string> g_lines;
-void Capture(const std::string& line) { g_lines.push_back(line); }
-
 class EventsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_lines.clear();
-    saved_ = EventSink;
-    EventSink = Capture;
-    ResetProgress();
-  }
-  void TearDown() override { EventSink = saved_; }
-  EventSinkFn saved_ = nullptr;
+  std::vector<std::string> lines_;
+  OperationContext context_{.EventSink = [this](const std::string& line) { lines_.push_back(line); }};
 };
 
 TEST_F(EventsTest, StatusLogAndDoneLinesByteForByte) {
-  EmitStatus("Reading the discs", "info");
-  EmitLog("a \"quoted\" \\ path\nnext", "warn");
-  EXPECT_TRUE(EmitDone("install", true, "Installed to /g."));
-  EXPECT_FALSE(EmitDone("verify", false, "x"));
-  ASSERT_EQ(g_lines.size(), 4u);
-  EXPECT_EQ(g_lines[0], R"({"ev":"status","text":"Reading the discs","tone":"info"})");
-  EXPECT_EQ(g_lines[1], R"({"ev":"log","text":"a \"quoted\" \\ path\nnext","tone":"warn"})");
-  EXPECT_EQ(g_lines[2], R"({"ev":"done","op":"install","ok":true,"text":"Installed to /g."})");
-  EXPECT_EQ(g_lines[3], R"({"ev":"done","op":"verify","ok":false,"text":"x"})");
+  EmitStatus(context_, "Reading the discs", "info");
+  EmitLog(context_, "a \"quoted\" \\ path\nnext", "warn");
+  EXPECT_TRUE(EmitDone(context_, "install", true, "Installed to /g."));
+  EXPECT_FALSE(EmitDone(context_, "verify", false, "x"));
+  ASSERT_EQ(lines_.size(), 4u);
+  EXPECT_EQ(lines_[0], R"({"ev":"status","text":"Reading the discs","tone":"info"})");
+  EXPECT_EQ(lines_[1], R"({"ev":"log","text":"a \"quoted\" \\ path\nnext","tone":"warn"})");
+  EXPECT_EQ(lines_[2], R"({"ev":"done","op":"install","ok":true,"text":"Installed to /g."})");
+  EXPECT_EQ(lines_[3], R"({"ev":"done","op":"verify","ok":false,"text":"x"})");
 }
 
 TEST(JsonEscape, EscapesControlBytesAndPassesUtf8Through) {
@@ -91,19 +82,24 @@ TEST(EscapeControls, MakesEveryControlCharacterVisibleAndKeepsTheRest) {
 }
 
 TEST_F(EventsTest, ProgressIsThrottledToTenthsAndResets) {
-  EmitProgress(42.0);
-  EmitProgress(42.04);
-  EmitProgress(42.09);
-  EmitProgress(42.1);
-  ResetProgress();
-  EmitProgress(42.1);
-  EmitProgress(100);
-  EmitProgress(3);
+  EmitProgress(context_, 42.0);
+  EmitProgress(context_, 42.04);
+  EmitProgress(context_, 42.09);
+  EmitProgress(context_, 42.1);
+  ResetProgress(context_);
+  EmitProgress(context_, 42.1);
+  EmitProgress(context_, 100);
+  EmitProgress(context_, 3);
   const std::vector<std::string> expected = {
       R"({"ev":"progress","pct":42.0})", R"({"ev":"progress","pct":42.1})",
       R"({"ev":"progress","pct":42.1})", R"({"ev":"progress","pct":100.0})",
       R"({"ev":"progress","pct":3.0})"};
-  EXPECT_EQ(g_lines, expected);
+  EXPECT_EQ(lines_, expected);
+  // Another run's context keeps its own count: its first 3.0 is sent although this one's was last.
+  std::vector<std::string> other;
+  OperationContext otherContext{.EventSink = [&](const std::string& line) { other.push_back(line); }};
+  EmitProgress(otherContext, 3);
+  EXPECT_EQ(other, std::vector<std::string>{R"({"ev":"progress","pct":3.0})"});
 }
 
 TEST(JsonGetString, Table) {
@@ -161,16 +157,18 @@ TEST(ConsoleSink, PrintsStatusLogAndDoneButNotProgress) {
             "\n");
 }
 
-// PrepareSink keeps its status and fraction for the whole process, so one test walks them in order.
+// A prepare sink keeps its status and fraction for its run, and a new sink starts afresh.
 TEST(PrepareSink, ReportsFractionAndStatusThenTheDoneText) {
   const std::string out = test::CaptureStdout([] {
-    PrepareSink(R"({"ev":"progress","pct":0.0})");
-    PrepareSink(R"({"ev":"status","text":"Copying the game files","tone":"info"})");
-    PrepareSink(R"({"ev":"progress","pct":42.5})");
-    PrepareSink(R"({"ev":"log","text":"HD Texture Pack unpacked.","tone":"success"})");
-    PrepareSink(R"({"ev":"release"})");
-    PrepareSink(R"({"ev":"progress"})");
-    PrepareSink(R"({"ev":"done","op":"install","ok":true,"text":"Installed to /g."})");
+    const EventSinkFn sink = PrepareSink();
+    sink(R"({"ev":"progress","pct":0.0})");
+    sink(R"({"ev":"status","text":"Copying the game files","tone":"info"})");
+    sink(R"({"ev":"progress","pct":42.5})");
+    sink(R"({"ev":"log","text":"HD Texture Pack unpacked.","tone":"success"})");
+    sink(R"({"ev":"release"})");
+    sink(R"({"ev":"progress"})");
+    sink(R"({"ev":"done","op":"install","ok":true,"text":"Installed to /g."})");
+    PrepareSink()(R"({"ev":"release"})");
   });
   EXPECT_EQ(out,
             "progress 0.000 Starting\n"
@@ -179,7 +177,8 @@ TEST(PrepareSink, ReportsFractionAndStatusThenTheDoneText) {
             "progress 0.425 HD Texture Pack unpacked.\n"
             "progress 0.425 HD Texture Pack unpacked.\n"
             "progress 0.425 HD Texture Pack unpacked.\n"
-            "Installed to /g.\n");
+            "Installed to /g.\n"
+            "progress 0.000 Starting\n");
 }
 
 }  // namespace

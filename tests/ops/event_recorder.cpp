@@ -2,30 +2,20 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "core/events.h"
 
 namespace test {
-namespace {
 
-EventRecorder* current = nullptr;
-core::EventSinkFn previous = nullptr;
-
-}  // namespace
-
-EventRecorder::EventRecorder() {
-  previous = core::EventSink;
-  current = this;
-  core::EventSink = &EventRecorder::Sink;
+EventRecorder::EventRecorder(core::OperationContext& context)
+    : context_(context), previous_(std::move(context.EventSink)) {
+  context_.EventSink = [this](const std::string& line) { Record(line); };
 }
 
-EventRecorder::~EventRecorder() {
-  core::EventSink = previous;
-  current = nullptr;
-}
+EventRecorder::~EventRecorder() { context_.EventSink = std::move(previous_); }
 
-void EventRecorder::Sink(const std::string& line) {
-  if (current == nullptr) return;
+void EventRecorder::Record(const std::string& line) {
   RecordedEvent event;
   event.line = line;
   event.kind = core::JsonGetString(line, "ev");
@@ -33,8 +23,8 @@ void EventRecorder::Sink(const std::string& line) {
   event.tone = core::JsonGetString(line, "tone");
   const size_t pct = line.find("\"pct\":");
   if (pct != std::string::npos) event.pct = std::strtod(line.c_str() + pct + 6, nullptr);
-  current->events_.push_back(event);
-  if (current->onEvent) current->onEvent(current->events_.back());
+  events_.push_back(event);
+  if (onEvent) onEvent(events_.back());
 }
 
 std::vector<std::string> EventRecorder::Texts(const std::string& kind) const {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/operation_context.h"
+
 namespace test {
 
 struct RecordedEvent {
@@ -18,8 +20,8 @@ struct RecordedEvent {
 
 class EventRecorder {
  public:
-  // Becomes the process's event sink until destroyed.
-  EventRecorder();
+  // Becomes the event sink of context until destroyed.
+  explicit EventRecorder(core::OperationContext& context);
   ~EventRecorder();
   EventRecorder(const EventRecorder&) = delete;
   EventRecorder& operator=(const EventRecorder&) = delete;
@@ -33,7 +35,9 @@ class EventRecorder {
   bool HasLog(const std::string& text) const;
 
  private:
-  static void Sink(const std::string& line);
+  void Record(const std::string& line);
+  core::OperationContext& context_;
+  core::EventSinkFn previous_;
   std::vector<RecordedEvent> events_;
 };
 

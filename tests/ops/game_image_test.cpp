@@ -19,9 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> g_events;
-void Capture(const std::string& line) { g_events.push_back(line); }
-
 // Two disc folders, an unpacked title update and a game folder, all in one scratch folder, with a
 // private temporary folder so the tool's coming and going can be watched.
 struct Build {
@@ -29,16 +26,15 @@ struct Build {
   test::ScopedEnv tmp{{"TMPDIR", root.path().string()}};
   Disc discA, discB;
   std::string error;
+  std::vector<std::string> events;
+  OperationContext context{.EventSink = [this](const std::string& line) { events.push_back(line); }};
 
   Build() {
     fs::create_directories(root.path() / "game");
     fs::create_directories(root.path() / "disc1");
     fs::create_directories(root.path() / "disc2");
     fs::create_directories(root.path() / "run");
-    g_events.clear();
-    EventSink = Capture;
   }
-  ~Build() { EventSink = [](const std::string&) {}; }
 
   void Executable(const char* disc, const std::string& bytes) {
     test::WriteText(root.path() / disc / "default.xex", bytes);
@@ -51,11 +47,11 @@ struct Build {
     return discA.Open(root / "disc1", openError) && discB.Open(root / "disc2", openError);
   }
   bool Run(std::string_view expected = ExpectedImageDigest) {
-    return BuildGameImageExpecting(expected, discA, discB, root / "tu", root / "game", toolFolder,
-                                   error);
+    return BuildGameImageExpecting(context, expected, discA, discB, root / "tu", root / "game",
+                                   toolFolder, error);
   }
   std::string Log() const {
-    for (const auto& line : g_events)
+    for (const auto& line : events)
       if (line.find("\"ev\":\"log\"") != std::string::npos) return JsonGetString(line, "text");
     return {};
   }
@@ -121,7 +117,7 @@ TEST(GameImage, OrderOfAttempts) {
       EXPECT_EQ(Sha256File(build.root / "game/default.img"), ExpectedImageDigest);
       EXPECT_TRUE(fs::exists(build.root.path() / "game/default.xexhdr"));
       EXPECT_EQ(test::ReadText(build.root.path() / "game/default.xex"), demo);
-      EXPECT_NE(g_events.back().find("\"tone\":\"success\""), std::string::npos);
+      EXPECT_NE(build.events.back().find("\"tone\":\"success\""), std::string::npos);
     } else {
       EXPECT_EQ(build.error, kImageMismatch);
     }

@@ -42,8 +42,8 @@ class InstallTest : public ::testing::Test {
                        // that runs beside this one gets its own.
                        {"TMPDIR", root_.path().string()}};
 
-  void SetUp() override { core::DataFolderMode = true; }
-  void TearDown() override { core::DataFolderMode = false; }
+  // A plain data folder, so that the installs leave the key store and the shortcuts alone.
+  core::OperationContext context_{.DataFolderMode = true};
 
   core::InstallArgs Args(const test::GameData& data) const {
     core::InstallArgs args;
@@ -68,8 +68,8 @@ TEST_F(InstallTest, InstallsFromImagesAndFromFolders) {
     options.folders = folders;
     const auto data = test::MakeGameData(root_.path() / (folders ? "folders" : "images"), options);
     fs::remove_all(dir_);
-    test::EventRecorder events;
-    ASSERT_TRUE(core::Install(Args(data))) << ::testing::PrintToString(events.Texts("log"));
+    test::EventRecorder events(context_);
+    ASSERT_TRUE(core::Install(context_, Args(data))) << ::testing::PrintToString(events.Texts("log"));
 
     EXPECT_THAT(events.Texts("status"),
                 ElementsAre("Reading the discs", "Checking the title update",
@@ -121,8 +121,8 @@ TEST_F(InstallTest, InstallsFromDiscsOnBlockDevices) {
   auto args = Args(data);
   args.disc1 = platform::Utf8ToWide(disc1.path());
   args.disc2 = platform::Utf8ToWide(disc2.path());
-  test::EventRecorder events;
-  ASSERT_TRUE(core::Install(args)) << ::testing::PrintToString(events.Texts("log"));
+  test::EventRecorder events(context_);
+  ASSERT_TRUE(core::Install(context_, args)) << ::testing::PrintToString(events.Texts("log"));
   EXPECT_EQ(test::ReadText(dir_ / "game/shared/common.ini"), "disc 1 wins");
   for (const auto* files : {&data.files1, &data.files2}) {
     for (const auto& file : *files) {
@@ -131,8 +131,8 @@ TEST_F(InstallTest, InstallsFromDiscsOnBlockDevices) {
     }
   }
   EXPECT_TRUE(fs::is_regular_file(dir_ / "game/content_packages/00000002/HDPACK1/textures/wall.dds"));
-  test::EventRecorder verify;
-  EXPECT_TRUE(core::VerifyInstall(dir_.wstring()));
+  test::EventRecorder verify(context_);
+  EXPECT_TRUE(core::VerifyInstall(context_, dir_.wstring()));
 }
 
 TEST_F(InstallTest, APipeGivenAsADiscOrTitleUpdateIsRefusedAtOnce) {
@@ -155,9 +155,9 @@ TEST_F(InstallTest, APipeGivenAsADiscOrTitleUpdateIsRefusedAtOnce) {
     SCOPED_TRACE(c.name);
     auto args = Args(data);
     c.adjust(args);
-    test::EventRecorder events;
+    test::EventRecorder events(context_);
     bool ok = true;
-    EXPECT_TRUE(test::EndsWithoutAWriter(pipe, [&] { ok = core::Install(args); }));
+    EXPECT_TRUE(test::EndsWithoutAWriter(pipe, [&] { ok = core::Install(context_, args); }));
     EXPECT_FALSE(ok);
     EXPECT_THAT(events.Texts("done"), ElementsAre(c.message));
     EXPECT_FALSE(fs::exists(dir_));
@@ -166,8 +166,8 @@ TEST_F(InstallTest, APipeGivenAsADiscOrTitleUpdateIsRefusedAtOnce) {
 
 TEST_F(InstallTest, ContentHeaderCarriesThePackagesIdentity) {
   const auto data = test::MakeGameData(root_.path() / "data");
-  test::EventRecorder events;
-  ASSERT_TRUE(core::Install(Args(data)));
+  test::EventRecorder events(context_);
+  ASSERT_TRUE(core::Install(context_, Args(data)));
   const auto header = test::ReadText(dir_ / "game/content_packages/00000002/HDPACK1.header").value();
   ASSERT_EQ(header.size(), 308u);
   EXPECT_EQ(header.substr(0, 8), std::string("\0\0\0\1\0\0\0\2", 8));
@@ -178,12 +178,12 @@ TEST_F(InstallTest, ContentHeaderCarriesThePackagesIdentity) {
 }
 
 TEST_F(InstallTest, ProgramInstallOutsideADataFolder) {
-  core::DataFolderMode = false;
+  context_.DataFolderMode = false;
   const auto data = test::MakeGameData(root_.path() / "data");
-  test::EventRecorder events;
+  test::EventRecorder events(context_);
   auto args = Args(data);
   args.desktopShortcut = false;
-  ASSERT_TRUE(core::Install(args));
+  ASSERT_TRUE(core::Install(context_, args));
   EXPECT_TRUE(fs::is_regular_file(dir_ / "launcher.exe"));
   EXPECT_TRUE(fs::exists(root_.path() / "home/.local/share/applications/Halcrest Vantrel (Recomp).desktop"));
   EXPECT_FALSE(fs::exists(root_.path() / "home/Desktop/Halcrest Vantrel (Recomp).desktop"));
@@ -195,8 +195,8 @@ TEST_F(InstallTest, DiscsGivenTheOtherWayRoundAreSwapped) {
   const auto data = test::MakeGameData(root_.path() / "data");
   auto args = Args(data);
   std::swap(args.disc1, args.disc2);
-  test::EventRecorder events;
-  ASSERT_TRUE(core::Install(args));
+  test::EventRecorder events(context_);
+  ASSERT_TRUE(core::Install(context_, args));
   EXPECT_TRUE(events.HasLog("Disc 1 and disc 2 were picked the other way round: swapped."));
   EXPECT_EQ(test::ReadText(dir_ / "game/shared/common.ini"), "disc 1 wins");
 }
@@ -205,8 +205,8 @@ TEST_F(InstallTest, TwoDiscTwosAreNotSwapped) {
   const auto data = test::MakeGameData(root_.path() / "data");
   auto args = Args(data);
   args.disc1 = args.disc2;
-  test::EventRecorder events;
-  core::Install(args);
+  test::EventRecorder events(context_);
+  core::Install(context_, args);
   EXPECT_FALSE(events.HasLog("Disc 1 and disc 2 were picked the other way round: swapped."));
 }
 
@@ -220,8 +220,8 @@ TEST_F(InstallTest, TwoDiscTwosAreRefusedWithTheMessageAboutDisc1) {
     const auto data = test::MakeGameData(root_.path() / (folders ? "folders" : "images"), options);
     auto args = Args(data);
     args.disc1 = args.disc2;
-    test::EventRecorder events;
-    EXPECT_FALSE(core::Install(args));
+    test::EventRecorder events(context_);
+    EXPECT_FALSE(core::Install(context_, args));
     EXPECT_THAT(events.Texts("done"),
                 ElementsAre("Disc 1 (Campaign Part 1) is needed: both images have the HD Texture "
                             "Pack, so both are disc 2."));
@@ -231,8 +231,8 @@ TEST_F(InstallTest, TwoDiscTwosAreRefusedWithTheMessageAboutDisc1) {
 
 TEST_F(InstallTest, ProgressRisesToNinetyFiveThenJumpsToHundred) {
   const auto data = test::MakeGameData(root_.path() / "data");
-  test::EventRecorder events;
-  ASSERT_TRUE(core::Install(Args(data)));
+  test::EventRecorder events(context_);
+  ASSERT_TRUE(core::Install(context_, Args(data)));
   const auto progress = events.Progress();
   ASSERT_GE(progress.size(), 3u);
   EXPECT_EQ(progress.front(), 3.0);
@@ -253,8 +253,8 @@ TEST_F(InstallTest, ReportsEveryHundredCopiedFiles) {
   test::GameDataOptions options;
   options.filesPerDisc = 120;
   const auto data = test::MakeGameData(root_.path() / "data", options);
-  test::EventRecorder events;
-  ASSERT_TRUE(core::Install(Args(data)));
+  test::EventRecorder events(context_);
+  ASSERT_TRUE(core::Install(context_, Args(data)));
   // 122 planned files of disc 1 (default.xex among them) and 120 of disc 2.
   std::vector<std::string> copied;
   for (const auto& text : events.Texts("log"))
@@ -319,8 +319,8 @@ TEST_F(InstallTest, FailuresRemoveEverythingTheRunWrote) {
     const auto before = test::TreeOf(dir_);
     auto args = Args(data);
     if (c.adjust) c.adjust(args);
-    test::EventRecorder events;
-    EXPECT_FALSE(core::Install(args));
+    test::EventRecorder events(context_);
+    EXPECT_FALSE(core::Install(context_, args));
     unsetenv("VNR_FREE_SPACE_LIMIT");
     std::string message = c.message;
     if (std::string(c.name) == "missing disc") message = "not found: " + data.disc1.string() + ".gone";
@@ -420,8 +420,8 @@ TEST_F(InstallTest, AReinstallThatFailsAtAnyStepLeavesTheWorkingInstallAsItWas) 
   sound.filesPerDisc = 40;
   const auto good = test::MakeGameData(root_.path() / "good", sound);
   {
-    test::EventRecorder events;
-    ASSERT_TRUE(core::Install(Args(good)));
+    test::EventRecorder events(context_);
+    ASSERT_TRUE(core::Install(context_, Args(good)));
   }
   test::WriteText(dir_ / "notes.txt", "mine");
   test::WriteText(dir_ / "game/data/one/level3.pak", "the user's own level");
@@ -434,25 +434,25 @@ TEST_F(InstallTest, AReinstallThatFailsAtAnyStepLeavesTheWorkingInstallAsItWas) 
     const auto data =
         failure.shape ? test::MakeGameData(root_.path() / failure.name, options) : good;
     bool ok = true;
-    test::EventRecorder events;
+    test::EventRecorder events(context_);
     {
       DiskFullFromNowOn disk;
       events.onEvent = [&](const test::RecordedEvent& e) {
         if (!failure.when || !failure.when(e)) return;
         if (failure.diskFull) disk.Arm();
-        else core::CancelRequested = true;
+        else context_.CancelRequested = true;
       };
-      ok = core::Install(Args(data));
+      ok = core::Install(context_, Args(data));
     }
-    core::CancelRequested = false;
+    context_.CancelRequested = false;
     EXPECT_FALSE(ok);
     ASSERT_FALSE(events.Texts("done").empty());
     EXPECT_THAT(events.Texts("done").back(), ::testing::StartsWith(failure.message));
     EXPECT_EQ(test::TreeWithDigests(dir_), before);
     EXPECT_TRUE(TitleUpdateFiles().empty());
     // The working install is whole but for the file the user changed, which its list names.
-    test::EventRecorder verify;
-    EXPECT_FALSE(core::VerifyInstall(dir_.wstring()));
+    test::EventRecorder verify(context_);
+    EXPECT_FALSE(core::VerifyInstall(context_, dir_.wstring()));
     EXPECT_THAT(verify.Texts("log"),
                 Contains(::testing::StartsWith("Damaged: game/data/one/level3.pak (")));
     EXPECT_THAT(verify.Texts("log"), Not(Contains(::testing::StartsWith("... and "))));
@@ -465,8 +465,8 @@ TEST_F(InstallTest, AFolderThatDidNotExistIsRemovedAgain) {
   const auto data = test::MakeGameData(root_.path() / "data", options);
   auto args = Args(data);
   args.installDir = (root_.path() / "new/deep/install").wstring();
-  test::EventRecorder events;
-  EXPECT_FALSE(core::Install(args));
+  test::EventRecorder events(context_);
+  EXPECT_FALSE(core::Install(context_, args));
   EXPECT_FALSE(fs::exists(root_.path() / "new"));
 }
 
@@ -494,8 +494,8 @@ TEST_F(InstallTest, AnInstallFolderThatCannotBeMadeIsNamedBeforeAnyDiscIsRead) {
     args.titleUpdate = (root_.path() / "no title update").wstring();
     const fs::path dir = root_.path() / c.dir;
     args.installDir = dir.wstring();
-    test::EventRecorder events;
-    EXPECT_FALSE(core::Install(args));
+    test::EventRecorder events(context_);
+    EXPECT_FALSE(core::Install(context_, args));
     EXPECT_THAT(events.Texts("done"),
                 ElementsAre("Cannot install into " + dir.string() + ": not a directory."));
     EXPECT_THAT(events.Texts("status"), ElementsAre("Install failed"));
@@ -508,8 +508,8 @@ TEST_F(InstallTest, ADriveRootIsRefusedBeforeAnythingIsRead) {
     core::InstallArgs args;
     args.disc1 = L"/nonexistent";
     args.installDir = dir;
-    test::EventRecorder events;
-    EXPECT_FALSE(core::Install(args));
+    test::EventRecorder events(context_);
+    EXPECT_FALSE(core::Install(context_, args));
     EXPECT_THAT(events.Texts("done"), ElementsAre("Choose an install folder."));
     EXPECT_THAT(events.Texts("status"), ElementsAre("Install failed"));
   }
@@ -550,12 +550,12 @@ TEST_F(InstallTest, CancelTakesEffectAtTheNextStepThatLooks) {
     options.filesPerDisc = 40;
     const auto data = test::MakeGameData(root_.path() / "data", options);
     fs::remove_all(dir_);
-    core::CancelRequested = false;  // as the launcher clears it for each job
-    test::EventRecorder events;
+    context_.CancelRequested = false;  // as the launcher clears it for each job
+    test::EventRecorder events(context_);
     events.onEvent = [&](const test::RecordedEvent& e) {
-      if (c.when(e)) core::CancelRequested = true;
+      if (c.when(e)) context_.CancelRequested = true;
     };
-    const bool ok = core::Install(Args(data));
+    const bool ok = core::Install(context_, Args(data));
     EXPECT_EQ(ok, c.message.empty());
     if (!c.message.empty()) {
       // Said once, as a cancel and not a failure, with the bar back at the start.
@@ -568,17 +568,17 @@ TEST_F(InstallTest, CancelTakesEffectAtTheNextStepThatLooks) {
       EXPECT_TRUE(TitleUpdateFiles().empty());
     }
   }
-  core::CancelRequested = false;
+  context_.CancelRequested = false;
 }
 
 // ABORT INSTALL can be pressed before the job's thread has reached the install: that cancel
 // must stop it, not be wiped by the install's own start.
 TEST_F(InstallTest, ACancelAskedBeforeTheStartIsHeeded) {
   const auto data = test::MakeGameData(root_.path() / "data");
-  core::CancelRequested = true;
-  test::EventRecorder events;
-  EXPECT_FALSE(core::Install(Args(data)));
-  core::CancelRequested = false;
+  context_.CancelRequested = true;
+  test::EventRecorder events(context_);
+  EXPECT_FALSE(core::Install(context_, Args(data)));
+  context_.CancelRequested = false;
   EXPECT_THAT(events.Texts("done"), ElementsAre("Installation cancelled."));
   EXPECT_FALSE(fs::exists(dir_));
   EXPECT_TRUE(TitleUpdateFiles().empty());
@@ -593,22 +593,22 @@ TEST_F(InstallTest, APutBackThatFailsIsSaidAndTriedAgainByTheNextRun) {
   options.filesPerDisc = 20;
   const auto data = test::MakeGameData(root_.path() / "data", options);
   {
-    test::EventRecorder events;
-    ASSERT_TRUE(core::Install(Args(data)));
+    test::EventRecorder events(context_);
+    ASSERT_TRUE(core::Install(context_, Args(data)));
   }
   const auto before = test::TreeWithDigests(dir_);
   // Once the copy is done, something takes a replaced file's name as a folder with a file in it:
   // that original cannot go back, every other one does.
   const fs::path taken = dir_ / "game/shared/common.ini";
-  test::EventRecorder events;
+  test::EventRecorder events(context_);
   events.onEvent = [&](const test::RecordedEvent& e) {
     if (e.kind != "status" || e.text != "Unpacking the HD Texture Pack") return;
     fs::remove(taken);
     test::WriteText(taken / "in the way", "x");
-    core::CancelRequested = true;
+    context_.CancelRequested = true;
   };
-  EXPECT_FALSE(core::Install(Args(data)));
-  core::CancelRequested = false;
+  EXPECT_FALSE(core::Install(context_, Args(data)));
+  context_.CancelRequested = false;
   EXPECT_EQ(events.Texts("status").back(), "Install cancelled: the folder is not as before");
   EXPECT_THAT(events.Texts("log"),
               Contains("The folder is not as before: 1 file could not be put back and waits in " +
@@ -616,13 +616,13 @@ TEST_F(InstallTest, APutBackThatFailsIsSaidAndTriedAgainByTheNextRun) {
                        taken.string() + " (in " + (dir_ / ".vnr-journal").string() + "/4)."));
   // The next run tries again, and says so while the way is still blocked.
   {
-    test::EventRecorder verify;
-    EXPECT_FALSE(core::VerifyInstall(dir_.wstring()));
+    test::EventRecorder verify(context_);
+    EXPECT_FALSE(core::VerifyInstall(context_, dir_.wstring()));
     EXPECT_THAT(verify.Texts("log"), Contains("An interrupted install could not be rolled back."));
   }
   fs::remove_all(taken);
-  test::EventRecorder verify;
-  EXPECT_TRUE(core::VerifyInstall(dir_.wstring()));
+  test::EventRecorder verify(context_);
+  EXPECT_TRUE(core::VerifyInstall(context_, dir_.wstring()));
   EXPECT_THAT(verify.Texts("log"), Contains("An interrupted install was rolled back."));
   EXPECT_EQ(test::TreeWithDigests(dir_), before);
 }
@@ -631,8 +631,8 @@ TEST_F(InstallTest, AFileWhereAnHdPackageFolderGoesIsNamedWithTheReason) {
   const auto data = test::MakeGameData(root_.path() / "data");
   const fs::path package = dir_ / "game/content_packages/00000002/HDPACK0";
   test::WriteText(package, "a file of the user's");
-  test::EventRecorder events;
-  EXPECT_FALSE(core::Install(Args(data)));
+  test::EventRecorder events(context_);
+  EXPECT_FALSE(core::Install(context_, Args(data)));
   ASSERT_FALSE(events.Texts("done").empty());
   EXPECT_THAT(events.Texts("done").back(),
               ::testing::StartsWith("Unpacking the HD Texture Pack failed: cannot write " +

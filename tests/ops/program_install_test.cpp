@@ -33,11 +33,6 @@ struct UserHome {
   }
 };
 
-struct DataFolderModeGuard {
-  explicit DataFolderModeGuard(bool on) { DataFolderMode = on; }
-  ~DataFolderModeGuard() { DataFolderMode = false; }
-};
-
 mode_t ModeOf(const fs::path& path) {
   struct stat info{};
   stat(path.c_str(), &info);
@@ -163,8 +158,8 @@ TEST(InstallShortcuts, FollowTheSwitches) {
     SCOPED_TRACE(testing::Message() << c.desktop << c.menu << c.dataFolder);
     UserHome home;
     fs::create_directory(home.root.path() / "Desktop");
-    DataFolderModeGuard mode(c.dataFolder);
-    CreateInstallShortcuts(home.root / "Games", c.desktop, c.menu);
+    const OperationContext context{.DataFolderMode = c.dataFolder};
+    CreateInstallShortcuts(context, home.root / "Games", c.desktop, c.menu);
     EXPECT_EQ(fs::exists(home.Desktop()), c.wantDesktop);
     EXPECT_EQ(fs::exists(home.Menu()), c.wantMenu);
     if (c.wantMenu) {
@@ -180,7 +175,7 @@ TEST(InstallShortcuts, FollowTheSwitches) {
 TEST(InstallShortcuts, ExistingLinkIsOverwritten) {
   UserHome home;
   test::WriteText(home.Menu(), "[Desktop Entry]\nstale\n");
-  CreateInstallShortcuts(home.root / "Games", false, true);
+  CreateInstallShortcuts(OperationContext(), home.root / "Games", false, true);
   EXPECT_EQ(test::ReadText(home.Menu())->find("stale"), std::string::npos);
 }
 
@@ -188,8 +183,8 @@ TEST(VersionRecord, WritesFileAndKeyStore) {
   for (const bool dataFolder : {false, true}) {
     SCOPED_TRACE(dataFolder);
     UserHome home;
-    DataFolderModeGuard mode(dataFolder);
-    WriteVersionRecord(home.root.wide());
+    const OperationContext context{.DataFolderMode = dataFolder};
+    WriteVersionRecord(context, home.root.wide());
     EXPECT_EQ(test::ReadText(home.root.path() / "version.txt"), "0.1.1\n");
     std::wstring location, version;
     EXPECT_EQ(platform::KeyStoreRead(L"Software\\VantrelRecomp", L"InstallLocation", location),
@@ -205,9 +200,10 @@ TEST(VersionRecord, WritesFileAndKeyStore) {
 TEST(VersionRecord, ReplacesAnOlderRecordAndSkipsAMissingFolder) {
   UserHome home;
   test::WriteText(home.root.path() / "version.txt", "0.0.9 with a longer old line\n");
-  WriteVersionRecord(home.root.wide());
+  const OperationContext context;
+  WriteVersionRecord(context, home.root.wide());
   EXPECT_EQ(test::ReadText(home.root.path() / "version.txt"), "0.1.1\n");
-  WriteVersionRecord(home.root / "missing");  // silent
+  WriteVersionRecord(context, home.root / "missing");  // silent
   EXPECT_FALSE(fs::exists(home.root.path() / "missing"));
 }
 

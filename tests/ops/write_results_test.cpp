@@ -80,20 +80,19 @@ TEST(WriteResults, AnInstallFileWhoseCloseFailsFailsTheInstallWithTheSystemsReas
   args.disc2 = data.disc2.wstring();
   args.titleUpdate = data.titleUpdate.wstring();
   args.installDir = (root.path() / "install").wstring();
-  DataFolderMode = true;
+  OperationContext context{.DataFolderMode = true};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.suffix);
-    test::EventRecorder events;
+    test::EventRecorder events(context);
     bool ok = true;
     {
       test::FailingCloses failing(c.suffix);
-      ok = Install(args);
+      ok = Install(context, args);
     }
     EXPECT_FALSE(ok);
     EXPECT_THAT(events.Texts("done"), ::testing::ElementsAre(c.done));
     EXPECT_FALSE(fs::exists(root.path() / "install"));
   }
-  DataFolderMode = false;
 }
 
 TEST(WriteResults, AHashProviderThatFailsGivesNoDigest) {

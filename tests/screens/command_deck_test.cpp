@@ -57,7 +57,6 @@ class CommandDeckTest : public ::testing::Test {
     // No renderer here: ImGui bakes glyphs as frames ask and nothing uploads them.
     io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
 
-    core::EventSink = ui::QueueSink;
     ui::State.console_lines.clear();
     ui::State.status_text = ui::kStatusIdle;
     ui::State.current_screen = ui::Screen::Home;
@@ -137,7 +136,7 @@ class CommandDeckTest : public ::testing::Test {
     Frames(1);
   }
 
-  static std::string Label(int slot) { return ui::slot_labels.at(static_cast<size_t>(slot)).data(); }
+  static std::string Label(int slot) { return ui::State.slot_labels.at(static_cast<size_t>(slot)).data(); }
 
   std::string LauncherIni() const {
     return test::ReadText(home_.path() / ".local/share/VantrelRecomp/launcher.ini").value_or("");
@@ -291,7 +290,7 @@ TEST_F(CommandDeckTest, EscapeWhileTypingPutsTheOldLabelBack) {
 }
 
 TEST_F(CommandDeckTest, EscapeBeforeTheInputTakesTheKeysReloadsEveryLabel) {
-  core::SetSlotLabel(ui::slot_labels[0], "UNSAVED");
+  core::SetSlotLabel(ui::State.slot_labels[0], "UNSAVED");
   Click(SlotCentre(2));
   Button(true);
   Frames(1);  // the double-click: slot 03 is marked for relabelling
@@ -676,7 +675,7 @@ TEST_F(DispatchTest, AFailedVerifyTurnsSlot02BackIntoTheWayToRepair) {
   ui::Dispatch(1);
   EXPECT_EQ(ui::State.current_screen, ui::Screen::Install);
 
-  core::EmitDone("verify", true, "The install is complete.");
+  core::EmitDone(ui::State.operation, "verify", true, "The install is complete.");
   ui::DrainEvents();
   EXPECT_EQ(ui::SlotLabel(1), "CHECK FOR UPDATES");
   ui::Dispatch(1);
@@ -688,7 +687,7 @@ TEST_F(DispatchTest, AFailedVerifyTurnsSlot02BackIntoTheWayToRepair) {
   ui::DrainEvents();
   ASSERT_EQ(ui::SlotLabel(1), "INSTALL GAME FILES");
   ui::State.install_job_dir = ui::State.install_dir;
-  core::EmitDone("install", true, "Installed.");
+  core::EmitDone(ui::State.operation, "install", true, "Installed.");
   ui::DrainEvents();
   EXPECT_EQ(ui::SlotLabel(1), "CHECK FOR UPDATES");
 }

@@ -59,13 +59,13 @@ TEST_F(SettingsUi, APickWritesClicksAndReports) {
 TEST_F(SettingsUi, PreferencesLoadCommitAndToggle) {
   test::WriteText(launcherIni, "[Labels]\nSlot2=SETUP\n[Launcher]\nSfx=0\n");
   LoadLauncherPreferences();
-  EXPECT_STREQ(slot_labels[1].data(), "SETUP");
-  EXPECT_STREQ(slot_labels[0].data(), "LAUNCH GAME");
+  EXPECT_STREQ(State.slot_labels[1].data(), "SETUP");
+  EXPECT_STREQ(State.slot_labels[0].data(), "LAUNCH GAME");
   EXPECT_FALSE(State.sfx_enabled);
 
-  core::SetSlotLabel(slot_labels[1], "install game files");
+  core::SetSlotLabel(State.slot_labels[1], "install game files");
   CommitSlotLabel(1);
-  EXPECT_STREQ(slot_labels[1].data(), "INSTALL GAME FILES");
+  EXPECT_STREQ(State.slot_labels[1].data(), "INSTALL GAME FILES");
   EXPECT_EQ(test::ReadText(launcherIni), "[Labels]\n[Launcher]\nSfx=0\n");
 
   ToggleSoundCues();  // off -> on: stored, and the click confirms it
@@ -77,9 +77,9 @@ TEST_F(SettingsUi, PreferencesLoadCommitAndToggle) {
   EXPECT_EQ(test::ReadText(launcherIni), "[Labels]\n[Launcher]\nSfx=0\n");
 
   // Escape in the deck reloads: unsaved edits are dropped.
-  core::SetSlotLabel(slot_labels[3], "UNSAVED");
+  core::SetSlotLabel(State.slot_labels[3], "UNSAVED");
   LoadLauncherPreferences();
-  EXPECT_STREQ(slot_labels[3].data(), "INPUT & CONTROLS");
+  EXPECT_STREQ(State.slot_labels[3].data(), "INPUT & CONTROLS");
 }
 
 // Draws frames of one panel with two rows in a window-less context, with the mouse where a test

@@ -9,7 +9,6 @@
 
 #include "core/workers.h"
 #include "shell/launcher_state.h"
-#include "sources/copy_engine.h"
 
 namespace ui {
 namespace {
@@ -28,7 +27,7 @@ TEST(StartJob, DropsASecondJobWhileOneRuns) {
   std::atomic<int> firstRuns{0};
   std::atomic<int> secondRuns{0};
 
-  ASSERT_TRUE(StartJob("install", [&, released] {
+  ASSERT_TRUE(StartJob("install", [&, released](core::OperationContext&) {
     released.wait();
     ++firstRuns;
   }));
@@ -37,7 +36,7 @@ TEST(StartJob, DropsASecondJobWhileOneRuns) {
   EXPECT_FLOAT_EQ(State.job_progress, 0.0f);
 
   State.job_progress = 55;
-  EXPECT_FALSE(StartJob("verify", [&] { ++secondRuns; }));
+  EXPECT_FALSE(StartJob("verify", [&](core::OperationContext&) { ++secondRuns; }));
   // The dropped request changes nothing.
   EXPECT_EQ(State.job_name, "install");
   EXPECT_FLOAT_EQ(State.job_progress, 55.0f);
@@ -48,7 +47,7 @@ TEST(StartJob, DropsASecondJobWhileOneRuns) {
   EXPECT_EQ(secondRuns.load(), 0);
 
   // Once the body has returned, the same request starts.
-  ASSERT_TRUE(StartJob("verify", [&] { ++secondRuns; }));
+  ASSERT_TRUE(StartJob("verify", [&](core::OperationContext&) { ++secondRuns; }));
   WaitUntilIdle();
   EXPECT_EQ(secondRuns.load(), 1);
   EXPECT_EQ(State.job_name, "verify");
@@ -57,27 +56,27 @@ TEST(StartJob, DropsASecondJobWhileOneRuns) {
 // A job starts uncancelled whatever the last one left, and a cancel asked the moment it has
 // started reaches its body even when the body has not begun yet.
 TEST(StartJob, StartsUncancelledAndKeepsACancelAskedBeforeTheBodyRuns) {
-  core::CancelRequested = true;
+  State.operation.CancelRequested = true;
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   std::atomic<bool> seenAtStart{true};
   std::atomic<bool> seenAfterCancel{false};
-  ASSERT_TRUE(StartJob("install", [&, released] {
+  ASSERT_TRUE(StartJob("install", [&, released](core::OperationContext& context) {
     released.wait();
-    seenAfterCancel = core::CancelRequested.load();
+    seenAfterCancel = context.CancelRequested.load();
   }));
-  seenAtStart = core::CancelRequested.load();
-  core::CancelRequested = true;  // what ABORT INSTALL does
+  seenAtStart = State.operation.CancelRequested.load();
+  State.operation.CancelRequested = true;  // what ABORT INSTALL does
   release.set_value();
   WaitUntilIdle();
-  core::CancelRequested = false;
+  State.operation.CancelRequested = false;
   EXPECT_FALSE(seenAtStart.load()) << "the last job's cancel carried over";
   EXPECT_TRUE(seenAfterCancel.load()) << "the cancel never reached the job";
 }
 
 TEST(StartJob, JobEventsArriveThroughTheQueue) {
-  ASSERT_TRUE(StartJob("verify", [] {
-    for (int i = 0; i < 100; ++i) QueueSink("{\"ev\":\"progress\",\"pct\":1}");
+  ASSERT_TRUE(StartJob("verify", [](core::OperationContext& context) {
+    for (int i = 0; i < 100; ++i) context.EventSink("{\"ev\":\"progress\",\"pct\":1}");
   }));
   WaitUntilIdle();
   std::lock_guard<std::mutex> lock(State.event_mutex);
@@ -86,7 +85,7 @@ TEST(StartJob, JobEventsArriveThroughTheQueue) {
 }
 
 TEST(StartJob, AThrowingBodyStillEndsTheJob) {
-  ASSERT_TRUE(StartJob("install", [] { throw std::runtime_error("boom"); }));
+  ASSERT_TRUE(StartJob("install", [](core::OperationContext&) { throw std::runtime_error("boom"); }));
   WaitUntilIdle();
   std::lock_guard<std::mutex> lock(State.event_mutex);
   ASSERT_EQ(State.event_queue.size(), 1u);
@@ -98,7 +97,7 @@ TEST(StartJob, AThrowingBodyStillEndsTheJob) {
 // before the state it writes into is destroyed.
 TEST(StartJob, JoiningTheWorkersWaitsForARunningJob) {
   std::atomic<bool> ended{false};
-  ASSERT_TRUE(StartJob("verify", [&ended] {
+  ASSERT_TRUE(StartJob("verify", [&ended](core::OperationContext&) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ended = true;
   }));

@@ -263,13 +263,11 @@ TEST_F(LauncherStateTest, EventsQueuedDuringADrainWaitForTheNext) {
 }
 
 TEST_F(LauncherStateTest, OperationEventsReachTheConsoleThroughTheSink) {
-  const auto saved = core::EventSink;
-  core::EventSink = QueueSink;
-  core::ResetProgress();
-  core::EmitStatus("Verifying files", "info");
-  core::EmitProgress(12.5);
-  core::EmitDone("verify", true, "All 1,204 files match.");
-  core::EventSink = saved;
+  core::OperationContext& context = State.operation;
+  core::ResetProgress(context);
+  core::EmitStatus(context, "Verifying files", "info");
+  core::EmitProgress(context, 12.5);
+  core::EmitDone(context, "verify", true, "All 1,204 files match.");
   DrainEvents();
   EXPECT_EQ(State.status_text, "VERIFYING FILES");
   EXPECT_FLOAT_EQ(State.job_progress, 12.5f);

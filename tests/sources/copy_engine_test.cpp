@@ -38,11 +38,10 @@ std::string Read(const std::wstring& path) {
   return platform::ReadWholeFile(path, data) ? data : "<unreadable>";
 }
 
-// Every test starts and ends with no cancel requested, whatever it did in between.
 class CopyEngineTest : public ::testing::Test {
  protected:
-  void SetUp() override { CancelRequested = false; }
-  void TearDown() override { CancelRequested = false; }
+  // The cancel flag the copies are handed, as an operation hands them its own.
+  std::atomic<bool> cancel_{false};
 
   // A disc image whose game partition starts at base, with the bytes placed at a sector of it.
   void MakeImage(Disc& disc, uint64_t base, uint32_t sector, const std::string& bytes) {
@@ -103,7 +102,7 @@ TEST_F(CopyEngineTest, CopiesImageEntriesInChunksWithProgress) {
     const std::wstring target = folder_ / "copy.bin";
     uint64_t counter = 1000;
     std::vector<uint64_t> seen;
-    ASSERT_TRUE(disc.CopyTo(entry, target, counter, [&] { seen.push_back(counter); })) << c.what;
+    ASSERT_TRUE(disc.CopyTo(entry, target, counter, [&] { seen.push_back(counter); }, cancel_)) << c.what;
     EXPECT_EQ(static_cast<int>(seen.size()), c.progressCalls) << c.what;
     if (!seen.empty()) {
       EXPECT_EQ(seen.front(), 1000 + std::min<uint64_t>(c.size, 4 * kMiB)) << c.what;
@@ -126,7 +125,7 @@ TEST_F(CopyEngineTest, CopiesFolderEntriesAndReplacesAnOlderDestination) {
   test::WriteText(target, std::string(6 * kMiB, 'o'));  // longer than the copy: cut to size
   uint64_t counter = 0;
   int calls = 0;
-  ASSERT_TRUE(disc.CopyTo(*entry, target, counter, [&] { ++calls; }));
+  ASSERT_TRUE(disc.CopyTo(*entry, target, counter, [&] { ++calls; }, cancel_));
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(counter, content.size());
   EXPECT_TRUE(Read(target) == content);
@@ -188,7 +187,7 @@ TEST_F(CopyEngineTest, FailedCopiesLeaveNoDestination) {
     uint64_t counter = 0;
     int calls = 0;
     std::string failure;
-    EXPECT_FALSE(disc.CopyTo(entry, c.target, counter, [&] { ++calls; }, &failure)) << c.what;
+    EXPECT_FALSE(disc.CopyTo(entry, c.target, counter, [&] { ++calls; }, cancel_, &failure)) << c.what;
     EXPECT_EQ(failure, c.failure) << c.what;
     EXPECT_FALSE(platform::PathExists(c.target)) << c.what;
     EXPECT_EQ(counter, c.counted) << c.what;
@@ -206,9 +205,10 @@ TEST_F(CopyEngineTest, CancelStopsAfterTheChunkInHand) {
   // Asked during the copy: the chunk read next is not written.
   uint64_t counter = 0;
   int calls = 0;
-  EXPECT_FALSE(disc.CopyTo(entry, target, counter, [&] {
-    if (++calls == 1) CancelRequested = true;
-  }));
+  const auto cancelAfterOne = [&] {
+    if (++calls == 1) cancel_ = true;
+  };
+  EXPECT_FALSE(disc.CopyTo(entry, target, counter, cancelAfterOne, cancel_));
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(counter, 8 * kMiB);
   EXPECT_FALSE(platform::PathExists(target));
@@ -216,12 +216,12 @@ TEST_F(CopyEngineTest, CancelStopsAfterTheChunkInHand) {
   // Asked before the copy: one chunk is read and dropped.
   counter = 0;
   calls = 0;
-  EXPECT_FALSE(disc.CopyTo(entry, target, counter, [&] { ++calls; }));
+  EXPECT_FALSE(disc.CopyTo(entry, target, counter, [&] { ++calls; }, cancel_));
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(platform::PathExists(target));
 
   // An empty file has no chunk to stop at.
-  EXPECT_TRUE(disc.CopyTo(Entry{L"empty", 0, 0}, target, counter, [] {}));
+  EXPECT_TRUE(disc.CopyTo(Entry{L"empty", 0, 0}, target, counter, [] {}, cancel_));
 }
 
 TEST_F(CopyEngineTest, ReadThroughReadsLikeACopyWithoutWriting) {
@@ -257,14 +257,14 @@ TEST_F(CopyEngineTest, ReadThroughReadsLikeACopyWithoutWriting) {
        },
        nullptr, false, 0, 0},
       {"cancelled after the first chunk", image,
-       [](int call) {
-         if (call == 1) CancelRequested = true;
+       [this](int call) {
+         if (call == 1) cancel_ = true;
        },
        false, 8 * kMiB, 2},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(folder_.path() / "pkg");
-    CancelRequested = false;
+    cancel_ = false;
     Disc disc;
     const Entry entry = c.setUp(disc);
     uint64_t counter = 0;
@@ -273,7 +273,8 @@ TEST_F(CopyEngineTest, ReadThroughReadsLikeACopyWithoutWriting) {
                                [&] {
                                  if (c.onProgress) c.onProgress(++calls);
                                  else ++calls;
-                               }),
+                               },
+                               cancel_),
               c.ok)
         << c.what;
     EXPECT_EQ(counter, c.counted) << c.what;
@@ -351,7 +352,7 @@ TEST_F(ExtractPackageTest, WritesDirectoriesAndFilesUnderTheFolder) {
   Start(journal);
   ASSERT_TRUE(journal.BeforeWrite(Out(L"/earlier")));
   std::string error;
-  ASSERT_TRUE(ExtractPackage(package_, folder_ / "out", journal, error)) << error;
+  ASSERT_TRUE(ExtractPackage(package_, folder_ / "out", journal, cancel_, error)) << error;
   EXPECT_EQ(journal.written(),
             (std::vector<std::wstring>{Out(L"/earlier"), Out(L"/maps/level.map"),
                                        Out(L"/caf\u00e9.txt"), Out(L"/bad\uFFFD.txt"),
@@ -384,7 +385,7 @@ TEST_F(ExtractPackageTest, UnpacksAPackageThatLiesInsideALargerFile) {
       << error;
   WriteJournal journal;
   Start(journal);
-  ASSERT_TRUE(ExtractPackage(package_, folder_ / "out", journal, error)) << error;
+  ASSERT_TRUE(ExtractPackage(package_, folder_ / "out", journal, cancel_, error)) << error;
   EXPECT_EQ(journal.written().size(), 2u);
   EXPECT_TRUE(Read(Out(L"/across.bin")) == big);
   EXPECT_EQ(Read(Out(L"/small.txt")), "small");
@@ -406,7 +407,7 @@ TEST_F(ExtractPackageTest, StopsAtTheFirstFailure) {
       {"target taken by a folder", nullptr,
        [this] { std::filesystem::create_directories(folder_.path() / "out" / "b.bin"); },
        "cannot write " + platform::WideToUtf8(Out(L"/b.bin")) + ": is a directory", 2, true},
-      {"cancelled before the first file", nullptr, [] { CancelRequested = true; }, "cancelled", 0,
+      {"cancelled before the first file", nullptr, [this] { cancel_ = true; }, "cancelled", 0,
        false},
   };
   for (const Case& c : cases) {
@@ -421,14 +422,14 @@ TEST_F(ExtractPackageTest, StopsAtTheFirstFailure) {
     WriteJournal journal;
     Start(journal);
     std::string error;
-    EXPECT_FALSE(ExtractPackage(package_, folder_ / "out", journal, error)) << c.what;
+    EXPECT_FALSE(ExtractPackage(package_, folder_ / "out", journal, cancel_, error)) << c.what;
     EXPECT_EQ(error, c.error) << c.what;
     EXPECT_EQ(journal.written().size(), c.listed) << c.what;
     EXPECT_EQ(platform::PathExists(Out(L"/a.bin")), c.firstWritten) << c.what;
     EXPECT_FALSE(platform::PathExists(Out(L"/c.bin"))) << c.what;
     EXPECT_TRUE(journal.Undo()) << c.what;
     package_.Close();
-    CancelRequested = false;
+    cancel_ = false;
   }
 }
 
@@ -446,7 +447,7 @@ TEST_F(ExtractPackageTest, UnpacksAPackageHeldInMemory) {
   ASSERT_TRUE(package_.OpenFrom(memory, &error)) << error;
   WriteJournal journal;
   Start(journal);
-  ASSERT_TRUE(ExtractPackage(package_, folder_ / "out", journal, error)) << error;
+  ASSERT_TRUE(ExtractPackage(package_, folder_ / "out", journal, cancel_, error)) << error;
   EXPECT_EQ(journal.written(), std::vector<std::wstring>{Out(L"/maps/level.map")});
   EXPECT_TRUE(Read(Out(L"/maps/level.map")) == big);
 }

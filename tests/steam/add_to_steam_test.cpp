@@ -118,6 +118,10 @@ class FakeSteam : public ::testing::Test {
   fs::path pidFile_ = home_.path() / "steam.pid";
   platform::Process client_;
   SteamWatch watch_{UniqueClientName()};
+  // What the launcher holds for the command; its worker is joined in TearDown, before it goes.
+  SteamCommand command_;
+  // The stop request of the direct calls, never raised: they run to their end.
+  const std::atomic<bool> stop_{false};
 };
 
 const std::wstring kExe = L"/games/Vantrel Recomp/launcher.exe";
@@ -140,7 +144,7 @@ TEST_F(FakeSteam, NotRunningWritesEveryRealAccountAndLeavesSteamAlone) {
   fs::create_directories(home_.path() / "elsewhere");
   fs::create_directory_symlink(home_.path() / "elsewhere", Account("linked"));
 
-  EXPECT_EQ(AddShortcutToSteam(kSteamAppName, kExe, kExe, watch_), kAdded);
+  EXPECT_EQ(AddShortcutToSteam(kSteamAppName, kExe, kExe, stop_, watch_), kAdded);
 
   EXPECT_EQ(test::ReadText(ShortcutsOf("1001")), OurFile());
   const std::string exe = "/games/Vantrel Recomp/launcher.exe";
@@ -168,12 +172,12 @@ TEST_F(FakeSteam, AFileThatDoesNotParseIsLeftAloneAndReported) {
   const std::string leftAlone =
       " Left alone: " + ShortcutsOf("2002").string() + " (the file is cut short).";
 
-  EXPECT_EQ(AddShortcutToSteam(kSteamAppName, kExe, kExe, watch_), kAdded + leftAlone);
+  EXPECT_EQ(AddShortcutToSteam(kSteamAppName, kExe, kExe, stop_, watch_), kAdded + leftAlone);
   EXPECT_EQ(test::ReadText(ShortcutsOf("1001")), OurFile());
   EXPECT_EQ(test::ReadText(ShortcutsOf("2002")), cut);
 
   fs::remove_all(Account("1001"));
-  EXPECT_EQ(AddShortcutToSteam(kSteamAppName, kExe, kExe, watch_),
+  EXPECT_EQ(AddShortcutToSteam(kSteamAppName, kExe, kExe, stop_, watch_),
             "Could not add the game to Steam." + leftAlone);
   EXPECT_EQ(test::ReadText(ShortcutsOf("2002")), cut);
 }
@@ -183,7 +187,7 @@ TEST_F(FakeSteam, RunningSteamIsClosedBeforeWritingAndStartedAgainDetached) {
   fs::create_directories(Account("1001") / "config");
   StartClient();
 
-  EXPECT_EQ(AddShortcutToSteam(kSteamAppName, kExe, kExe, watch_), kAddedRestarted);
+  EXPECT_EQ(AddShortcutToSteam(kSteamAppName, kExe, kExe, stop_, watch_), kAddedRestarted);
 
   EXPECT_FALSE(IsSteamRunning(watch_.processName));
   EXPECT_EQ(test::ReadText(ShortcutsOf("1001")), OurFile());
@@ -201,7 +205,7 @@ TEST_F(FakeSteam, SteamThatDoesNotCloseIsLeftAloneAndNothingIsWritten) {
 
   watch_.closeChecks = 5;
   watch_.closeIntervalMs = 10;
-  EXPECT_EQ(AddShortcutToSteam(kSteamAppName, kExe, kExe, watch_), kDidNotClose);
+  EXPECT_EQ(AddShortcutToSteam(kSteamAppName, kExe, kExe, stop_, watch_), kDidNotClose);
 
   EXPECT_TRUE(IsSteamRunning(watch_.processName));
   EXPECT_FALSE(fs::exists(ShortcutsOf("1001")));
@@ -224,16 +228,16 @@ TEST_F(FakeSteam, AStopRequestEndsTheCommandAtItsNextStep) {
   watch_.closeIntervalMs = 10;
   test::TempFolder install;
   test::WriteText(install.path() / "vantrel.exe", "program");
-  TakeSteamResult();
+  TakeSteamResult(command_);
 
-  StartAddToSteam(install.wide(), [](const std::string&, bool) {}, watch_);
+  StartAddToSteam(command_, install.wide(), [](const std::string&, bool) {}, watch_);
   ASSERT_EQ(CallsOnceThere(1).size(), 1u);  // Steam was asked to close
   const auto start = std::chrono::steady_clock::now();
-  SteamStopRequested = true;
+  command_.SteamStopRequested = true;
   JoinWorkers();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-  EXPECT_FALSE(SteamBusy);
-  EXPECT_EQ(TakeSteamResult(), kStopped);
+  EXPECT_FALSE(command_.SteamBusy);
+  EXPECT_EQ(TakeSteamResult(command_), kStopped);
   EXPECT_FALSE(fs::exists(ShortcutsOf("1001")));
   const auto calls = CallsOnceThere(2);
   ASSERT_EQ(calls.size(), 2u);
@@ -241,8 +245,8 @@ TEST_F(FakeSteam, AStopRequestEndsTheCommandAtItsNextStep) {
 
   // Raised before the command begins, the request leaves Steam and the files untouched.
   fs::remove(log_);
-  EXPECT_EQ(AddShortcutToSteam(kSteamAppName, kExe, kExe, watch_), kStopped);
-  SteamStopRequested = false;
+  EXPECT_EQ(AddShortcutToSteam(kSteamAppName, kExe, kExe, command_.SteamStopRequested, watch_),
+            kStopped);
   EXPECT_FALSE(fs::exists(ShortcutsOf("1001")));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // room for a wrong call
   EXPECT_TRUE(Calls().empty());
@@ -265,7 +269,7 @@ TEST_F(FakeSteam, NoAccountStillRestartsARunningSteam) {
       fs::remove(home_.path() / "bin" / watch_.processName);
     }
     StartClient();
-    EXPECT_EQ(AddShortcutToSteam(kSteamAppName, kExe, kExe, watch_), kNoAccount);
+    EXPECT_EQ(AddShortcutToSteam(kSteamAppName, kExe, kExe, stop_, watch_), kNoAccount);
     const auto calls = CallsOnceThere(2);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1], "|" + Folder() + "|detached|unwritten");
@@ -275,10 +279,11 @@ TEST_F(FakeSteam, NoAccountStillRestartsARunningSteam) {
 TEST_F(FakeSteam, SteamMissingOrWithoutItsStartProgram) {
   fs::create_directories(Account("1001") / "config");
   EXPECT_EQ(FindSteamFolder(), steam_.wstring());
-  EXPECT_EQ(AddShortcutToSteam(kSteamAppName, kExe, kExe, watch_), kNotInstalled);  // no steam.sh
+  // No steam.sh:
+  EXPECT_EQ(AddShortcutToSteam(kSteamAppName, kExe, kExe, stop_, watch_), kNotInstalled);
   fs::remove_all(home_.path() / ".local");
   EXPECT_EQ(FindSteamFolder(), L"");
-  EXPECT_EQ(AddShortcutToSteam(kSteamAppName, kExe, kExe, watch_), kNotInstalled);
+  EXPECT_EQ(AddShortcutToSteam(kSteamAppName, kExe, kExe, stop_, watch_), kNotInstalled);
 }
 
 TEST_F(FakeSteam, SteamFolderIsTheFirstUsualPlaceThatExists) {
@@ -318,7 +323,7 @@ TEST_F(FakeSteam, TheShortcutTargetsTheInstalledLauncherElseTheGame) {
     test::TempFolder parent;
     const fs::path odd = parent.path() / "line\nbreak";
     fs::create_directories(odd);
-    EXPECT_EQ(AddToSteam(odd.wstring(), watch_),
+    EXPECT_EQ(AddToSteam(odd.wstring(), stop_, watch_),
               "The game is not installed in " + parent.path().string() + "/line\\nbreak.");
   }
   for (const auto& c : cases) {
@@ -327,7 +332,7 @@ TEST_F(FakeSteam, TheShortcutTargetsTheInstalledLauncherElseTheGame) {
     fs::create_directories(Account("1001") / "config");
     test::TempFolder install;
     for (const auto& file : c.files) test::WriteText(install.path() / file, "program");
-    const std::string message = AddToSteam(install.wide(), watch_);
+    const std::string message = AddToSteam(install.wide(), stop_, watch_);
     if (c.target.empty()) {
       EXPECT_EQ(message, "The game is not installed in " + install.path().string() + ".");
       EXPECT_FALSE(fs::exists(ShortcutsOf("1001")));
@@ -351,27 +356,27 @@ TEST_F(FakeSteam, StartRunsOneCommandAtATimeAndLeavesOneMessage) {
   const SteamNotice notice = [&](const std::string& text, bool warn) {
     notices.emplace_back(text, warn);
   };
-  ASSERT_FALSE(SteamBusy);
-  TakeSteamResult();
+  ASSERT_FALSE(command_.SteamBusy);
+  TakeSteamResult(command_);
 
-  StartAddToSteam(L"", notice, watch_);
-  EXPECT_FALSE(SteamBusy);
-  SteamBusy = true;  // a command already running
-  StartAddToSteam(install.wide(), notice, watch_);
-  SteamBusy = false;
+  StartAddToSteam(command_, L"", notice, watch_);
+  EXPECT_FALSE(command_.SteamBusy);
+  command_.SteamBusy = true;  // a command already running
+  StartAddToSteam(command_, install.wide(), notice, watch_);
+  command_.SteamBusy = false;
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0], std::make_pair(std::string("Install the game first, then add it to Steam."), true));
-  EXPECT_EQ(TakeSteamResult(), "");
+  EXPECT_EQ(TakeSteamResult(command_), "");
 
   for (int round = 0; round < 2; ++round) {
-    StartAddToSteam(install.wide(), notice, watch_);
+    StartAddToSteam(command_, install.wide(), notice, watch_);
     EXPECT_EQ(notices.back(),
               std::make_pair(std::string("Adding to Steam: Steam closes and reopens if it is running..."), false));
-    ASSERT_TRUE(Eventually([] { return !SteamBusy; }));
-    const std::string message = TakeSteamResult();
+    ASSERT_TRUE(Eventually([this] { return !command_.SteamBusy; }));
+    const std::string message = TakeSteamResult(command_);
     EXPECT_EQ(message, kAdded);  // the second round finds the game listed already
     EXPECT_TRUE(SteamResultIsSuccess(message));
-    EXPECT_EQ(TakeSteamResult(), "");  // shown once
+    EXPECT_EQ(TakeSteamResult(command_), "");  // shown once
   }
   const std::string exe = (install.path() / "vantrel.exe").string();
   EXPECT_EQ(test::ReadText(ShortcutsOf("1001")),

@@ -18,9 +18,11 @@ void RunCases(const test::Forge& forge, const std::vector<test::AnswerCase>& cas
     std::string body;
     std::string error = "untouched";
     int status = -1;
+    const std::atomic<bool> stayed{false};
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(HttpGet(forge.Url(c.path), status, &body, nullptr, error, ProgressFn(), limits),
-              c.ok);
+    EXPECT_EQ(
+        HttpGet(forge.Url(c.path), status, &body, nullptr, stayed, error, ProgressFn(), limits),
+        c.ok);
     // The whole time allowed, a second for the check, and room for a busy machine.
     EXPECT_LT(std::chrono::steady_clock::now() - start, limits.totalTime + std::chrono::seconds(4));
     EXPECT_EQ(error, c.error);

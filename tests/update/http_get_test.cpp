@@ -30,6 +30,8 @@ class HttpGetTest : public ::testing::Test {
   test::ScopedEnv env_{forge_.Environment()};
   test::TempFolder scratch_;
   const std::wstring target_ = scratch_ / "download.bin";
+  // Raised as the launcher raises its own when it closes.
+  std::atomic<bool> abandon_{false};
 
   void SetUp() override { ASSERT_TRUE(forge_.Running()); }
 
@@ -41,7 +43,7 @@ class HttpGetTest : public ::testing::Test {
   };
   Result Download(const std::string& url, const std::wstring& path) {
     Result result{false, -1, "untouched", {}};
-    result.ok = HttpGet(url, result.status, nullptr, &path, result.error,
+    result.ok = HttpGet(url, result.status, nullptr, &path, abandon_, result.error,
                         [&](uint64_t received, uint64_t total) {
                           result.progress.push_back({received, total});
                         });
@@ -49,7 +51,7 @@ class HttpGetTest : public ::testing::Test {
   }
   Result Fetch(const std::string& url, std::string& body) {
     Result result{false, -1, "untouched", {}};
-    result.ok = HttpGet(url, result.status, &body, nullptr, result.error,
+    result.ok = HttpGet(url, result.status, &body, nullptr, abandon_, result.error,
                         [&](uint64_t received, uint64_t total) {
                           result.progress.push_back({received, total});
                         });
@@ -266,7 +268,9 @@ TEST_F(HttpGetTest, MemoryModeGivesUpOnAnswersBeyondItsLimits) {
     std::string error = "untouched";
     int status = -1;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(HttpGet(forge_.Url(c.path), status, &body, nullptr, error, ProgressFn(), small), c.ok);
+    EXPECT_EQ(
+        HttpGet(forge_.Url(c.path), status, &body, nullptr, abandon_, error, ProgressFn(), small),
+        c.ok);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(status, 200);
     EXPECT_EQ(error, c.error);
@@ -291,7 +295,7 @@ TEST_F(HttpGetTest, FileModeIsNotBoundByTheAnswerLimits) {
   std::string error;
   int status = 0;
   const AnswerLimits small{4, std::chrono::milliseconds(500)};
-  ASSERT_TRUE(HttpGet(forge_.Url("/drip/setup.exe"), status, nullptr, &target_, error,
+  ASSERT_TRUE(HttpGet(forge_.Url("/drip/setup.exe"), status, nullptr, &target_, abandon_, error,
                       ProgressFn(), small))
       << error;
   EXPECT_EQ(Target(), "MZsetup!");
@@ -300,14 +304,13 @@ TEST_F(HttpGetTest, FileModeIsNotBoundByTheAnswerLimits) {
 // Closing the launcher ends a transfer in flight within about a second.
 TEST_F(HttpGetTest, AbandonedTransfersEndAtOnce) {
   forge_.Put("setup.exe", std::string(64, 'x'));
-  std::thread closer([] {
+  std::thread closer([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    AbandonTransfers = true;
+    abandon_ = true;
   });
   const auto start = std::chrono::steady_clock::now();
   const Result result = Download(forge_.Url("/drip/setup.exe"), target_);
   closer.join();
-  AbandonTransfers = false;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error, "the launcher is closing");

@@ -48,7 +48,8 @@ class ReleaseCheckTest : public ::testing::Test {
   Release Check(const std::string& answer) {
     forge_.Put("latest.json", answer);
     test::ScopedEnv api{{"VNR_UPDATE_API", forge_.Url("/files/latest.json")}};
-    return FetchLatestRelease();
+    const std::atomic<bool> stayed{false};
+    return FetchLatestRelease(stayed);
   }
 };
 
@@ -168,7 +169,8 @@ TEST_F(ReleaseCheckTest, FailedRequestsLeaveOnlyTheError) {
   };
   for (const auto& c : cases) {
     test::ScopedEnv api{{"VNR_UPDATE_API", c.url}};
-    const Release release = FetchLatestRelease();
+    const std::atomic<bool> stayed{false};
+    const Release release = FetchLatestRelease(stayed);
     EXPECT_EQ(release.ok, c.ok) << c.url;
     EXPECT_EQ(release.no_release, c.ok) << c.url;
     EXPECT_FALSE(release.newer) << c.url;

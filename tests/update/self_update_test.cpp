@@ -20,8 +20,6 @@
 namespace core {
 namespace {
 
-std::vector<std::string> g_events;
-void CollectEvent(const std::string& line) { g_events.push_back(line); }
 
 // A stand-in setup that writes how it was started (its path, then each argument on a line) to the
 // file named by VNR_TEST_SETUP_RECORD. The comment lines make the download several pieces long.
@@ -50,10 +48,10 @@ class SelfUpdateTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(forge_.Running());
     forge_.Put("setup.exe", setup_);
-    g_events.clear();
-    EventSink = CollectEvent;
   }
-  void TearDown() override { EventSink = [](const std::string&) {}; }
+
+  std::vector<std::string> events_;
+  OperationContext context_{.EventSink = [this](const std::string& line) { events_.push_back(line); }};
 
   Release NewerRelease() const {
     Release release;
@@ -85,18 +83,18 @@ TEST_F(SelfUpdateTest, DownloadsChecksAndStartsTheSetupOnTheInstall) {
   const std::string installDir = "/home/ana/My Games/Vantrel \"Recomp\"";
   test::WriteText(download_, "an older download of the same name");
   std::string error = "untouched";
-  ASSERT_TRUE(DownloadAndRunSetup(NewerRelease(), platform::Utf8ToWide(installDir), false, error))
+  ASSERT_TRUE(DownloadAndRunSetup(context_, NewerRelease(), platform::Utf8ToWide(installDir), false, error))
       << error;
   EXPECT_EQ(error, "untouched");
   EXPECT_EQ(RecordedStart(),
             (std::vector<std::string>{download_.string(), "--update", "--dir", installDir}));
   EXPECT_EQ(test::ReadText(download_), setup_);
 
-  ASSERT_GE(g_events.size(), 3u);
-  EXPECT_EQ(g_events.front(), R"({"ev":"status","text":"Downloading 0.1.2","tone":"info"})");
-  EXPECT_EQ(g_events.back(), R"({"ev":"progress","pct":100.0})");
-  for (size_t i = 1; i < g_events.size(); ++i)
-    EXPECT_EQ(g_events[i].rfind(R"({"ev":"progress","pct":)", 0), 0u) << g_events[i];
+  ASSERT_GE(events_.size(), 3u);
+  EXPECT_EQ(events_.front(), R"({"ev":"status","text":"Downloading 0.1.2","tone":"info"})");
+  EXPECT_EQ(events_.back(), R"({"ev":"progress","pct":100.0})");
+  for (size_t i = 1; i < events_.size(); ++i)
+    EXPECT_EQ(events_[i].rfind(R"({"ev":"progress","pct":)", 0), 0u) << events_[i];
 }
 
 TEST_F(SelfUpdateTest, TheSetupsSwitchesFollowTheRequest) {
@@ -112,7 +110,7 @@ TEST_F(SelfUpdateTest, TheSetupsSwitchesFollowTheRequest) {
   for (const auto& c : cases) {
     std::filesystem::remove(scratch_.path() / "record.txt");
     std::string error;
-    ASSERT_TRUE(DownloadAndRunSetup(NewerRelease(), c.installDir, c.play, error)) << error;
+    ASSERT_TRUE(DownloadAndRunSetup(context_, NewerRelease(), c.installDir, c.play, error)) << error;
     std::vector<std::string> expected = {download_.string()};
     expected.insert(expected.end(), c.arguments.begin(), c.arguments.end());
     EXPECT_EQ(RecordedStart(), expected);
@@ -125,7 +123,7 @@ TEST_F(SelfUpdateTest, AChecksumAssetVouchesForTheSetup) {
   release.setup_sha256_url = forge_.Url("/files/setup.exe.sha256");
   forge_.Put("setup.exe.sha256", test::Sha256Hex(setup_) + "  VantrelRecomp-Setup-0.1.2.exe\n");
   std::string error;
-  ASSERT_TRUE(DownloadAndRunSetup(release, L"/games/vantrel", false, error)) << error;
+  ASSERT_TRUE(DownloadAndRunSetup(context_, release, L"/games/vantrel", false, error)) << error;
   EXPECT_EQ(RecordedStart().size(), 4u);
 }
 
@@ -174,15 +172,15 @@ TEST_F(SelfUpdateTest, NothingUnverifiedEverRuns) {
        "the download stopped early", true},
   };
   for (const auto& c : cases) {
-    g_events.clear();
+    events_.clear();
     forge_.Put("setup.exe.sha256", c.checksumFile);
     Release release = NewerRelease();
     c.change(release);
     std::string error;
-    EXPECT_FALSE(DownloadAndRunSetup(release, L"/games/vantrel", false, error)) << c.what;
+    EXPECT_FALSE(DownloadAndRunSetup(context_, release, L"/games/vantrel", false, error)) << c.what;
     EXPECT_EQ(error, c.error) << c.what;
     EXPECT_FALSE(std::filesystem::exists(download_)) << c.what;
-    EXPECT_EQ(!g_events.empty(), c.statusSent) << c.what;
+    EXPECT_EQ(!events_.empty(), c.statusSent) << c.what;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(SetupStarted());
@@ -194,29 +192,34 @@ TEST_F(SelfUpdateTest, ASetupThatCannotStartIsKept) {
   Release release = NewerRelease();
   release.setup_sha256 = test::Sha256Hex(notAProgram);
   std::string error;
-  EXPECT_FALSE(DownloadAndRunSetup(release, L"/games/vantrel", false, error));
+  EXPECT_FALSE(DownloadAndRunSetup(context_, release, L"/games/vantrel", false, error));
   EXPECT_EQ(error, "could not start the downloaded setup");
   EXPECT_EQ(test::ReadText(download_), notAProgram);
 }
 
 TEST_F(SelfUpdateTest, TheDownloadJobReportsAndClosesTheLauncher) {
-  std::vector<std::string> queued;
+  // The download's status and progress go the same way; the job's outcome is its log line.
+  const auto logLines = [this] {
+    std::vector<std::string> lines;
+    for (const std::string& line : events_)
+      if (line.rfind(R"({"ev":"log")", 0) == 0) lines.push_back(line);
+    return lines;
+  };
   std::chrono::steady_clock::time_point closedAt{};
-  const auto push = [&](const std::string& line) { queued.push_back(line); };
   const auto close = [&] { closedAt = std::chrono::steady_clock::now(); };
 
   Release broken = NewerRelease();
   broken.setup_url.clear();
-  RunDownloadJob(broken, L"/games/vantrel", push, close);
-  EXPECT_EQ(queued, std::vector<std::string>{
-                        R"({"ev":"log","text":"Update download failed: the release has no setup for Linux","tone":"warn"})"});
+  RunDownloadJob(context_, broken, L"/games/vantrel", close);
+  EXPECT_EQ(logLines(), std::vector<std::string>{
+                           R"({"ev":"log","text":"Update download failed: the release has no setup for Linux","tone":"warn"})"});
   EXPECT_EQ(closedAt, std::chrono::steady_clock::time_point{});
 
-  queued.clear();
+  events_.clear();
   const auto started = std::chrono::steady_clock::now();
-  RunDownloadJob(NewerRelease(), L"/games/vantrel", push, close);
-  EXPECT_EQ(queued, std::vector<std::string>{
-                        R"({"ev":"log","text":"Setup started: closing the launcher.","tone":"success"})"});
+  RunDownloadJob(context_, NewerRelease(), L"/games/vantrel", close);
+  EXPECT_EQ(logLines(), std::vector<std::string>{
+                           R"({"ev":"log","text":"Setup started: closing the launcher.","tone":"success"})"});
   EXPECT_GE(closedAt - started, std::chrono::milliseconds(600));
   // The setup is asked for an update only: the launcher's job never asks it to start the game.
   EXPECT_EQ(RecordedStart(),

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,8 +48,8 @@ class Win32AnswerCases : public ::testing::Test {
     for (int attempt = 0; attempt < 30; ++attempt) {
       std::string body, error;
       int status = 0;
-      if (core::HttpGet(base_ + "/files/" + test::kAnswerName, status, &body, nullptr, error,
-                        core::ProgressFn()))
+      if (core::HttpGet(base_ + "/files/" + test::kAnswerName, status, &body, nullptr, abandon_,
+                        error, core::ProgressFn()))
         return;
       std::this_thread::sleep_for(std::chrono::seconds(1));
     }
@@ -66,8 +67,8 @@ class Win32AnswerCases : public ::testing::Test {
       std::string error = "untouched";
       int status = -1;
       const auto start = std::chrono::steady_clock::now();
-      EXPECT_EQ(core::HttpGet(base_ + c.path, status, &body, nullptr, error, core::ProgressFn(),
-                              limits),
+      EXPECT_EQ(core::HttpGet(base_ + c.path, status, &body, nullptr, abandon_, error,
+                              core::ProgressFn(), limits),
                 c.ok);
       EXPECT_LT(std::chrono::steady_clock::now() - start,
                 limits.totalTime + std::chrono::seconds(4));
@@ -99,6 +100,8 @@ class Win32AnswerCases : public ::testing::Test {
   static constexpr std::chrono::seconds kSilentLineEnds{10};
 
   std::string base_;
+  // Raised as the launcher raises its own when it closes.
+  std::atomic<bool> abandon_{false};
 };
 
 TEST_F(Win32AnswerCases, EachAnswerIsTakenOrRefusedAsTheTableSays) {
@@ -109,18 +112,17 @@ TEST_F(Win32AnswerCases, EachAnswerIsTakenOrRefusedAsTheTableSays) {
 // Closing the launcher ends a transfer in flight within about a second, whatever WinHTTP waits
 // on: here a download (held to no total time) of an answer that drips.
 TEST_F(Win32AnswerCases, AnAbandonedTransferEndsAtOnce) {
-  std::thread closer([] {
+  std::thread closer([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    core::AbandonTransfers = true;
+    abandon_ = true;
   });
   const std::wstring target = platform::Utf8ToWide(Variable("VNR_TEST_FORGE_WWW")) + L"\\got.bin";
   std::string error;
   int status = 0;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(core::HttpGet(base_ + "/drip/" + test::kAnswerName, status, nullptr, &target, error,
-                             core::ProgressFn()));
+  EXPECT_FALSE(core::HttpGet(base_ + "/drip/" + test::kAnswerName, status, nullptr, &target,
+                             abandon_, error, core::ProgressFn()));
   closer.join();
-  core::AbandonTransfers = false;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   EXPECT_EQ(error, "the launcher is closing");
   EXPECT_FALSE(platform::PathExists(target));

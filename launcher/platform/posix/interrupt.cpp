@@ -5,6 +5,8 @@
 namespace platform {
 namespace {
 
+// The run's own cancel flag, set aside for the handler: an interrupt handler is given nothing
+// but the signal, so this is the one place it can find the flag.
 std::atomic<bool>* g_cancelFlag = nullptr;
 
 // Only a lock-free atomic store: nothing else may run inside a signal handler.

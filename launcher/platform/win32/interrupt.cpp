@@ -5,6 +5,8 @@
 namespace platform {
 namespace {
 
+// The run's own cancel flag, set aside for the handler: a console control handler is given
+// nothing but the event, so this is the one place it can find the flag.
 std::atomic<bool>* g_cancelFlag = nullptr;
 
 // Runs on a thread of its own that the system starts for the event. Ctrl+C and Ctrl+Break become
