@@ -20,6 +20,7 @@
 #include "shell/launcher_prefs_ui.h"
 #include "shell/launcher_state.h"
 #include "shell/sound_cues.h"
+#include "shell/startup.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -73,7 +74,16 @@ class CommandDeckTest : public ::testing::Test {
     Frames(2);
   }
 
-  void TearDown() override { ImGui::DestroyContext(); }
+  void TearDown() override {
+    // What a test set going (a release check, a job) ends before the next test and before the
+    // process does: a release check still opening libcurl at exit would meet OpenSSL's own
+    // clean-up. The flags that stop them are then lowered for the next test.
+    ui::StopBackgroundWork([] {});
+    ui::State.operation.AbandonTransfers.store(false);
+    ui::State.operation.CancelRequested.store(false);
+    ui::State.steam.SteamStopRequested.store(false);
+    ImGui::DestroyContext();
+  }
 
   void Frames(int count) {
     for (int i = 0; i < count; ++i) {
