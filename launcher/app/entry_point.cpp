@@ -99,7 +99,7 @@ int RunVerify(OperationContext& context, const CommandLine& line) {
   return ExitFor(VerifyInstall(context, GivenOrFoundDir(context, line)));
 }
 
-int RunCheckUpdate(OperationContext& context) {
+int RunCheckUpdate(OperationContext& context, const CommandLine&) {
   const Release release = FetchLatestRelease(context.AbandonTransfers);
   if (release.ok && release.no_release) {
     platform::WriteStdout("no release published\n");
@@ -136,7 +136,7 @@ int RunPlay(OperationContext& context, const CommandLine& line) {
 
 // No arguments: start the game directly when the user chose to skip the launcher, unless Shift
 // is held or the game cannot be started.
-int RunStartUp() {
+int RunStartUp(OperationContext&, const CommandLine&) {
   if (platform::IsShiftHeld()) return ui::Main(std::wstring(), false);
   if (platform::IniFileGetInt(UserSettingsPath(), "Launcher", "SkipLauncher", 0) == 0)
     return ui::Main(std::wstring(), false);
@@ -144,6 +144,22 @@ int RunStartUp() {
   if (IsInstalled(dir) && LaunchGame(dir)) return kExitOk;
   return ui::Main(std::wstring(), false);
 }
+
+int RunLauncher(OperationContext&, const CommandLine&) { return ui::Main(std::wstring(), false); }
+
+}  // namespace
+
+// Each mode's runner, one row a mode in the order of Mode.
+constexpr ModeRun kModeRunners[] = {
+    {Mode::Prepare, RunPrepare},         {Mode::Install, RunInstall}, {Mode::Repair, RunRepair},
+    {Mode::Verify, RunVerify},           {Mode::CheckUpdate, RunCheckUpdate},
+    {Mode::Update, RunUpdate},           {Mode::Play, RunPlay},
+    {Mode::Launcher, RunLauncher},       {Mode::StartUp, RunStartUp},
+};
+
+std::span<const ModeRun> ModeRunners() { return kModeRunners; }
+
+namespace {
 
 // The paths end up where they are read from other folders later (the key store, the shortcuts,
 // the done line a parent acts on): a relative one would then point nowhere.
@@ -164,18 +180,15 @@ int RunEntryPoint(const std::vector<std::wstring>& argv) {
   // very end (CancelOnInterrupt), after this function has returned.
   static OperationContext context;
   context.DataFolderMode = line.dataFolderMode;
-  switch (SelectMode(line, argv.size())) {
-    case Mode::Prepare: return RunPrepare(context, line);
-    case Mode::Install: return RunInstall(context, line);
-    case Mode::Repair: return RunRepair(context, line);
-    case Mode::Verify: return RunVerify(context, line);
-    case Mode::CheckUpdate: return RunCheckUpdate(context);
-    case Mode::Update: return RunUpdate(context, line);
-    case Mode::Play: return RunPlay(context, line);
-    case Mode::Launcher: return ui::Main(std::wstring(), false);
-    case Mode::StartUp: return RunStartUp();
+  const ModeRunner run = RunnerOf(SelectMode(line, argv.size()));
+  return run != nullptr ? run(context, line) : kExitFailed;
+}
+
+ModeRunner RunnerOf(Mode mode) {
+  for (const ModeRun& row : kModeRunners) {
+    if (row.mode == mode) return row.run;
   }
-  return kExitFailed;
+  return nullptr;
 }
 
 }  // namespace core

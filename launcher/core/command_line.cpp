@@ -27,12 +27,6 @@ bool TakeValueOption(const std::vector<std::wstring>& argv, size_t& i, std::wstr
 
 CommandLine ParseCommandLine(const std::vector<std::wstring>& argv) {
   CommandLine line;
-  const std::pair<std::wstring_view, bool*> flags[] = {
-      {L"--install", &line.install},     {L"--update", &line.update},
-      {L"--repair", &line.repair},
-      {L"--verify", &line.verify},       {L"--prepare", &line.prepare},
-      {L"--play", &line.play},           {L"--check-update", &line.checkUpdate},
-  };
   const std::pair<std::wstring_view, std::wstring*> values[] = {
       {L"--disc1", &line.args.disc1}, {L"--disc2", &line.args.disc2},
       {L"--tu", &line.args.titleUpdate}, {L"--dir", &line.args.installDir},
@@ -41,9 +35,9 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& argv) {
   for (size_t i = 1; i < argv.size(); ++i) {
     const std::wstring& arg = argv[i];
     bool matched = false;
-    for (const auto& [name, flag] : flags) {
-      if (arg == name) {
-        *flag = matched = true;
+    for (const ModeSwitch& mode : kModeSwitches) {
+      if (arg == mode.name) {
+        line.*mode.given = matched = true;
         break;
       }
     }
@@ -66,13 +60,9 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& argv) {
 }
 
 Mode SelectMode(const CommandLine& line, size_t argc) {
-  if (line.prepare) return Mode::Prepare;
-  if (line.install) return Mode::Install;
-  if (line.repair) return Mode::Repair;
-  if (line.verify) return Mode::Verify;
-  if (line.checkUpdate) return Mode::CheckUpdate;
-  if (line.update) return Mode::Update;
-  if (line.play) return Mode::Play;
+  for (const ModeSwitch& mode : kModeSwitches) {
+    if (line.*mode.given) return mode.mode;
+  }
   if (argc > 1) return Mode::Launcher;
   return Mode::StartUp;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/install_args.h"
@@ -24,6 +25,25 @@ struct CommandLine {
 };
 
 enum class Mode { Prepare, Install, Repair, Verify, CheckUpdate, Update, Play, Launcher, StartUp };
+
+// The modes a switch asks for, one row each, in the order of precedence: the first whose switch
+// was given wins. The two modes without a switch come after them: Launcher when any argument was
+// given, StartUp when none was.
+struct ModeSwitch {
+  Mode mode;
+  std::wstring_view name;
+  bool CommandLine::*given;
+};
+inline constexpr ModeSwitch kModeSwitches[] = {
+    {Mode::Prepare, L"--prepare", &CommandLine::prepare},
+    {Mode::Install, L"--install", &CommandLine::install},
+    {Mode::Repair, L"--repair", &CommandLine::repair},
+    {Mode::Verify, L"--verify", &CommandLine::verify},
+    {Mode::CheckUpdate, L"--check-update", &CommandLine::checkUpdate},
+    {Mode::Update, L"--update", &CommandLine::update},
+    {Mode::Play, L"--play", &CommandLine::play},
+};
+inline constexpr int kModeCount = static_cast<int>(Mode::StartUp) + 1;
 
 // argv[0] is the program path and is skipped. Unknown arguments are ignored.
 CommandLine ParseCommandLine(const std::vector<std::wstring>& argv);
