@@ -44,13 +44,18 @@ std::wstring GivenOrFoundDir(OperationContext& context, const CommandLine& line)
   return FindInstallDir();
 }
 
+// Both discs and the title update were named.
+bool DiscsGiven(const InstallArgs& args) {
+  return !args.disc1.empty() && !args.disc2.empty() && !args.titleUpdate.empty();
+}
+
 int RunPrepare(OperationContext& context, const CommandLine& line) {
   context.EventSink = PrepareSink();
   CancelOnInterrupt(context);
   const std::wstring& dir = line.args.installDir;
   if (dir.empty()) return Usage("--prepare needs --data=<folder>\n");
   const InstallArgs& args = line.args;
-  const bool discsGiven = !args.disc1.empty() && !args.disc2.empty() && !args.titleUpdate.empty();
+  const bool discsGiven = DiscsGiven(args);
   RecoverIfIdle(context, dir);
   if (!discsGiven && !IsInstalled(dir)) return Usage("--prepare needs --disc1, --disc2 and --tu\n");
   // The folder is this run's from the first look on: "Already set up" must not be said of a
@@ -78,8 +83,7 @@ int RunInstall(OperationContext& context, const CommandLine& line) {
   context.EventSink = ConsoleSink;
   CancelOnInterrupt(context);
   const InstallArgs& args = line.args;
-  if (args.disc1.empty() || args.disc2.empty() || args.titleUpdate.empty() ||
-      args.installDir.empty())
+  if (!DiscsGiven(args) || args.installDir.empty())
     return Usage("--install needs --disc1, --disc2, --tu and --dir\n");
   return ExitFor(Install(context, args));
 }
@@ -88,8 +92,7 @@ int RunRepair(OperationContext& context, const CommandLine& line) {
   context.EventSink = ConsoleSink;
   CancelOnInterrupt(context);
   const InstallArgs& args = line.args;
-  if (args.disc1.empty() || args.disc2.empty() || args.titleUpdate.empty() ||
-      args.installDir.empty())
+  if (!DiscsGiven(args) || args.installDir.empty())
     return Usage("--repair needs --disc1, --disc2, --tu and --dir\n");
   return ExitFor(Repair(context, args));
 }
