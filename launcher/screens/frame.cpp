@@ -7,6 +7,8 @@
 //   5. Scan lines      a faint overlay over everything
 #include "screens/frame.h"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -493,6 +495,14 @@ void DrawScanLines(float w, float h) {
   for (float y = 0; y < h; y += step) list->AddLine(ImVec2(0, y), ImVec2(w, y), 0x06FFE500);
 }
 
+// Some item hovered or held at the end of the frame. A press on the window's bare ground holds
+// the window itself until the release, which is no item: the header's free stretch stays the
+// caption for the double-click's second press.
+bool AnItemIsHot() {
+  const ImGuiID ground = ImGui::GetCurrentWindow()->MoveId;
+  return ImGui::IsAnyItemHovered() || (ImGui::IsAnyItemActive() && ImGui::GetActiveID() != ground);
+}
+
 }  // namespace
 
 void DrawPanelScrollCues() {
@@ -531,7 +541,7 @@ void DrawFrame() {
   DrawRightColumn(deckRight, w);
   DrawScanLines(w, h);
 
-  State.header_hot = ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive();
+  State.header_hot = AnItemIsHot();
   ImGui::End();
 }
 
