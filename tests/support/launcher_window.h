@@ -4,6 +4,7 @@
 // Needs Xvfb and xdotool; Available() says whether they are there.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/process.h"
@@ -43,6 +45,12 @@ class LauncherWindow {
 
   // Whether this machine can run these tests (Xvfb and xdotool installed).
   static bool Available();
+  // Whether it has the window manager (openbox) that UseWindowManager runs.
+  static bool WindowManagerAvailable();
+
+  // Before Start: the display gets a window manager, as a desktop has, which maximises, restores
+  // and moves windows when they ask (bare Xvfb has none, and no window is ever maximised there).
+  void UseWindowManager() { withManager_ = true; }
 
   // Starts the launcher with the arguments after the program name and the environment changes
   // (applied over this process's own; DISPLAY is always the private one), waits for its window
@@ -82,6 +90,20 @@ class LauncherWindow {
   // Waits for the given time, letting the launcher draw.
   void Pause(double seconds);
 
+  // From now on the launcher runs as on a machine busy with other work: it gets the processor for
+  // 30 ms after every stoppedSeconds without it, so that its frames come a few a second and what
+  // the display sends it meanwhile waits for the next one. Until the launcher ends or the test.
+  void Starve(double stoppedSeconds);
+
+  // Where the window lies on the screen and its size, as the display has it.
+  struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Geometry&) const = default;
+  };
+  std::optional<Geometry> WindowGeometry() const;
+  // The window manager keeps the window maximised both ways (_NET_WM_STATE).
+  bool Maximised() const;
+
   // The window's current pixels; nullopt when the window cannot be read.
   std::optional<WindowImage> Grab() const;
 
@@ -100,8 +122,16 @@ class LauncherWindow {
   // Waits for a shown launcher window other than skip and for its first frame.
   bool AwaitWindow(const std::string& skip, std::string& error);
 
+  bool StartWindowManager(std::string& error);
+  void StopStarving();
+
   platform::Process server_;
+  platform::Process manager_;
   platform::Process launcher_;
+  bool withManager_ = false;
+  bool managerRunning_ = false;
+  std::atomic<bool> starving_{false};
+  std::thread starver_;
   bool serverRunning_ = false;
   bool launcherRunning_ = false;
   std::string display_;
