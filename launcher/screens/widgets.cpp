@@ -89,7 +89,7 @@ bool ThemedButton(const char* label, Color accent, bool enabled) {
   return clicked;
 }
 
-void PanelHeading(const char* title, const char* subtitle) {
+void PanelHeading(const char* title, const char* subtitle, Color subtitleColor) {
   PushFontAtItsSize(State.FontHeading);
   ImGui::PushStyleColor(ImGuiCol_Text, ColCyan);
   ImGui::TextUnformatted(title);
@@ -97,7 +97,7 @@ void PanelHeading(const char* title, const char* subtitle) {
   ImGui::PopFont();
   if (subtitle != nullptr) {
     PushFontAtItsSize(State.FontHud);
-    ImGui::PushStyleColor(ImGuiCol_Text, ColMuted);
+    ImGui::PushStyleColor(ImGuiCol_Text, subtitleColor);
     // A subtitle wider than the panel gives up its middle (the install path's), keeping its start
     // and the version at its end; the whole text shows under the pointer.
     ImFont* hud = State.FontHud;
