@@ -298,6 +298,8 @@ void LauncherWindow::Click(int x, int y) {
 
 void LauncherWindow::ClickInPlace() { Xdotool({"click", "1", "sleep", "0.6"}); }
 
+void LauncherWindow::ClickNow() { Xdotool({"click", "1"}); }
+
 void LauncherWindow::ClickTwice(int x, int y, double gapSeconds) {
   MoveTo(x, y);
   Xdotool({"click", "1", "sleep", std::to_string(gapSeconds), "click", "1", "sleep", "0.6"});

@@ -75,6 +75,9 @@ class LauncherWindow {
   // A click where the pointer already rests, at once: for a button that has taken the place of
   // the one clicked last, before the moment passes.
   void ClickInPlace();
+  // The same, returning as soon as the click is made: for a test that watches what the click
+  // shows while the launcher takes it in.
+  void ClickNow();
   // Two clicks at one spot, the second gapSeconds after the first (a button that changes its
   // meaning when clicked, hit again before a fast job behind it can end).
   void ClickTwice(int x, int y, double gapSeconds);
