@@ -38,6 +38,7 @@ constexpr float kHeaderHeight = 46;
 constexpr float kFooterHeight = 30;
 constexpr float kPillHeight = 22;
 constexpr float kPillTop = 12;
+constexpr float kScrollbarGap = 8;
 
 constexpr const char* kSkipOnText =
     "Launcher skipped at start: the game starts directly. Hold Shift while starting to see the "
@@ -362,7 +363,8 @@ void DrawBackLink() {
   const char* text = "BACK TO MAP";
   const float w = TextWidth(font, text);
   const ImVec2 saved = ImGui::GetCursorScreenPos();
-  const float contentRight = saved.x + ImGui::GetContentRegionAvail().x;
+  // The panel's scroll bar runs right of the content: the link keeps clear of it.
+  const float contentRight = saved.x + ImGui::GetContentRegionAvail().x - Px(kScrollbarGap);
   const float x = contentRight - (w + Px(12));
   const float y = saved.y;
   ImGui::SetCursorScreenPos(ImVec2(x, y));

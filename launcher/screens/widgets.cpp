@@ -190,6 +190,11 @@ ScrollCues DrawScrollCues() {
     const float right = max.x - Px(6);
     const float y = max.y - hintSize.y - Px(1);
     const float m = y + hintSize.y * 0.5f;
+    // The hint sits on a plate of its own: the half-hidden row below it (a combo's arrow at the
+    // row's right end) never shows through beside the caret.
+    const float plateLeft = right - 2 * caret - Px(12) - hintSize.x;
+    list->AddRectFilled(ImVec2(plateLeft, y - Px(2)), max, WithAlpha(ColViewFill, 0xFF));
+    list->AddLine(ImVec2(plateLeft, y - Px(2)), ImVec2(max.x, y - Px(2)), ColHairline, 1.0f);
     list->AddTriangleFilled(ImVec2(right - 2 * caret, m - caret * 0.6f),
                             ImVec2(right, m - caret * 0.6f), ImVec2(right - caret, m + caret * 0.6f),
                             ColCyan);
