@@ -121,6 +121,45 @@ else
   fail "a double-click on the header did not maximise: $(geometry)"
 fi
 
+# --- on slow frames --------------------------------------------------------------------------------
+# As on a machine busy with other work, the launcher gets the processor for 30 ms after every
+# 200 ms without it, so that its frames come a few a second: four rounds each of the header's
+# double-click and of the maximise button, each maximising and restoring the window where it was.
+starve() {
+  while kill -STOP "$launcher_pid" 2>/dev/null; do
+    sleep 0.2
+    kill -CONT "$launcher_pid"
+    sleep 0.03
+  done
+}
+starve &
+starver=$!
+restored_box=($(geometry))
+restored() { [ "$(geometry)" = "${restored_box[*]}" ] && ! maximised; }
+maximise_button() {
+  local box=($(geometry))
+  click $((box[2] - 64)) "$buttons_y"
+}
+for way in "double_click $header_x $header_y" maximise_button; do
+  name="${way%% *}"
+  for round in 1 2 3 4; do
+    $way
+    if ! wait_for 15 maximised; then
+      fail "on slow frames, $name round $round did not maximise: $(geometry)"
+      break
+    fi
+    $way
+    if ! wait_for 15 restored; then
+      fail "on slow frames, $name round $round did not restore ${restored_box[*]}: $(geometry)"
+      break
+    fi
+    [ "$round" = 4 ] && pass "on slow frames, $name maximises and restores, four times"
+  done
+done
+kill "$starver" 2>/dev/null
+wait "$starver" 2>/dev/null
+kill -CONT "$launcher_pid" 2>/dev/null
+
 # --- the window buttons ----------------------------------------------------------------------------
 click "$maximise_x" "$buttons_y"
 if wait_for 15 maximised; then

@@ -9,6 +9,7 @@ for, as the Linux window tests read their windows: window_probe.py WINDOW_ID QUE
                     is its download button
   text-end Y X0 X1  the right end of bright text on the row band around Y between X0 and X1
                     (0 when there is none)
+  heading-amber     how many pixels of the install panel's heading are amber text (a warning)
   footer-green      how many pixels of the footer's install line are green text
 
 Exits 2 when the window cannot be read (not shown yet, or gone). The coordinates are those of the
@@ -126,6 +127,10 @@ def bright_text(c):
     return c[0] > 150 and c[1] > 150 and c[2] > 150
 
 
+def amber_text(c):
+    return c[0] > 200 and 140 < c[1] < 210 and c[2] < 60
+
+
 def outlined_boxes(picture, area, accept, min_width, min_height=10, max_height=60):
     """Rectangles outlined inside area: a run of at least min_width accepted pixels on one row,
     closed by a run with the same ends between min_height and max_height rows below. A run
@@ -195,6 +200,13 @@ def main():
             if any(bright_text(picture.at(x, row)) for row in range(y - 7, y + 7)):
                 end = x
         print(end)
+        return 0
+    if query == 'heading-amber':
+        # The install panel's heading: from the panel's top down to the first row's BROWSE.
+        browse = outlined_boxes(picture, PANEL, neutral_button_border, 40)
+        if not browse:
+            return 1
+        print(picture.count(PANEL[0], PANEL[1], PANEL[2], browse[0][1], amber_text))
         return 0
     if query == 'footer-green':
         print(picture.count(405, 630, 900, 656, green_text))
