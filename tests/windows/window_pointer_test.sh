@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows launcher's window under Wine driven by the pointer, on a virtual display with a
 # window manager (openbox), as on a desktop: a BROWSE button's file picker answered with a typed
-# path, the header dragged and double-clicked, and the window buttons. Wine maximises and
-# minimises an X window by asking the window manager, so without one those cannot be seen.
+# path, the header dragged and double-clicked (also on slow frames, with a deck slot's pressed
+# look), and the window buttons. Wine maximises and minimises an X window by asking the window
+# manager, so without one those cannot be seen.
 # Runs on a virtual display of its own (xvfb-run around it).
 #
 #   window_pointer_test.sh LAUNCHER.exe WINDOW_MESSAGES.exe
@@ -156,6 +157,30 @@ for way in "double_click $header_x $header_y" maximise_button; do
     [ "$round" = 4 ] && pass "on slow frames, $name maximises and restores, four times"
   done
 done
+# VERIFY INTEGRITY waits out the double-click time, which slow frames stretch to most of a second:
+# the click shows at once, the slot pressed in its accent. Without an install the verify is then
+# refused, which is no dispatch: slot 05 does not become the active slot.
+slot05_top=$((166 + 59 * 4))
+slot05() { probe slot "$slot05_top"; }
+xdo mousemove --window "$window" 184 $((slot05_top + 26)) sleep 0.2 \
+  mousemove --window "$window" 188 $((slot05_top + 26)) sleep 1.5
+rest="$(slot05 | cut -d' ' -f1)"
+xdo click 1
+pressed() { [ "$(slot05 | cut -d' ' -f1)" -gt $((${rest:-999} + 20)) ]; }
+not_pressed() { ! pressed; }
+if wait_for 5 pressed; then
+  pass "on slow frames, VERIFY INTEGRITY shows its click at once, pressed"
+else
+  fail "on slow frames, VERIFY INTEGRITY showed no pressed look (fill $(slot05), at rest $rest)"
+fi
+wait_for 10 not_pressed
+xdo mousemove --window "$window" 700 300
+sleep 1.5
+if [ "$(slot05 | cut -d' ' -f2)" -lt 10 ]; then
+  pass "VERIFY INTEGRITY refused without an install is not the active slot"
+else
+  fail "VERIFY INTEGRITY refused without an install became the active slot ($(slot05))"
+fi
 kill "$starver" 2>/dev/null
 wait "$starver" 2>/dev/null
 kill -CONT "$launcher_pid" 2>/dev/null
