@@ -203,7 +203,9 @@ TEST_F(LauncherWindowTest, OnSlowFramesTheHeaderDoubleClickMaximisesAndRestoresA
     return launcher.Maximised() &&
            launcher.WindowGeometry() == test::LauncherWindow::Geometry{0, 0, 1600, 1000};
   };
-  const auto restored = [&] { return !launcher.Maximised() && launcher.WindowGeometry() == before; };
+  const auto restored = [&] {
+    return !launcher.Maximised() && launcher.WindowGeometry() == before;
+  };
   struct Way {
     const char* name;
     std::function<void()> toggle;

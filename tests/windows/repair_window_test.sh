@@ -57,7 +57,7 @@ heading_warns() { [ "$(probe heading-amber 2>/dev/null || echo 0)" -gt 150 ]; }
 if wait_for 30 heading_warns; then
   pass "the panel's heading says the install is damaged"
 else
-  fail "after the failed verify the panel's heading does not warn ($(probe heading-amber) amber pixels)"
+  fail "after the failed verify the heading does not warn ($(probe heading-amber) amber pixels)"
 fi
 for row in 0 1 2; do
   box=(${layout[$row]})

@@ -159,7 +159,8 @@ bool ReadBackBuffer(int& width, int& height, std::vector<std::uint8_t>& rgba) {
 // Its time stamps are nanoseconds. True when the press completes a double-click.
 bool CompletesDoubleClick(Uint64 timestampNs, float x, float y) {
   const auto ms = static_cast<std::uint32_t>(SDL_NS_TO_MS(timestampNs));
-  const float unseen = std::min(static_cast<float>(g_readGapMs) / 1000, DoubleClickTime::kMostAdded);
+  const float unseen =
+      std::min(static_cast<float>(g_readGapMs) / 1000, DoubleClickTime::kMostAdded);
   const auto intervalMs =
       static_cast<std::uint32_t>((DoubleClickTime::kPersonTime + unseen) * 1000);
   return g_headerClicks.Press(ms, static_cast<int>(x), static_cast<int>(y), intervalMs);
