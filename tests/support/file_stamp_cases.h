@@ -40,6 +40,10 @@ inline void CheckFileStampCases(const std::wstring& folder) {
   using platform::FileStamp;
   const std::wstring path = platform::JoinPath(folder, L"stamped.bin");
   ASSERT_TRUE(platform::WriteFileAtomic(path, "0123456789"));
+  // A modification time of whole seconds, which every way of setting it back keeps exactly.
+  const std::filesystem::path fsPath(path);
+  std::filesystem::last_write_time(
+      fsPath, std::chrono::floor<std::chrono::seconds>(std::filesystem::last_write_time(fsPath)));
   FileStamp first;
   ASSERT_TRUE(platform::GetFileStamp(path, first));
 
@@ -62,9 +66,9 @@ inline void CheckFileStampCases(const std::wstring& folder) {
   // Bytes of the same size written in place, the modification time put back as a copying tool
   // would: the change time still tells.
   WaitPastChangeTime(first);
-  const auto modified = std::filesystem::last_write_time(std::filesystem::path(path));
+  const auto modified = std::filesystem::last_write_time(fsPath);
   OverwriteInPlace(path, "9876543210");
-  std::filesystem::last_write_time(std::filesystem::path(path), modified);
+  std::filesystem::last_write_time(fsPath, modified);
   FileStamp rewritten;
   ASSERT_TRUE(platform::GetFileStamp(path, rewritten));
   EXPECT_EQ(rewritten.size, first.size);

@@ -62,4 +62,23 @@ for entry in "${cases[@]}"; do
   fi
 done
 
+# Soon after a verify, the repair takes the verify's word for every file no one wrote since, and
+# still finds the one changed after it, though its size and modification time were put back.
+rm -rf "$dir"
+cp -a "$golden" "$dir"
+sleep 3.2  # files written just before a check are not vouched for by it
+launch --verify "--dir=$(winpath "$dir")" >/dev/null
+touch -r "$dir/$level" "$WINE_SESSION_DIR/level.time"
+flip "$dir/$level"
+touch -r "$WINE_SESSION_DIR/level.time" "$dir/$level"
+repair="$(launch --repair "${disc_options[@]}" "--data=$(winpath "$dir")")"
+listed=$(($(wc -l <"$dir/vnr-manifest.txt") - 1))
+if grep -qxF "$((listed - 1)) files found whole by a check in the last hour and unchanged since are not read again." <<<"$repair" &&
+   grep -qxF "Damaged: ${level//\//\\} (wrong content)" <<<"$repair" &&
+   [ "$(tree "$dir")" = "$(cat "$WINE_SESSION_DIR/golden.tree")" ]; then
+  pass "a repair soon after a verify reads only the file changed since"
+else
+  fail "a repair soon after a verify said $(tr '\n' '|' <<<"$repair")"
+fi
+
 tally_end
