@@ -10,9 +10,7 @@ source "$(dirname "$0")/wine_session.sh"
 source "$(dirname "$0")/demo_install.sh"
 wine_session_start
 
-bin="$WINE_SESSION_DIR/bin"
-use_cabinet_double "$bin" "$cabinet" "$tools"
-cp "$launcher" "$bin/vantrel-launcher.exe"
+launcher_in_bin "$launcher" "$cabinet" "$tools"
 discs="$WINE_SESSION_DIR/discs"
 make_demo "$tools" "$discs" 400 || { tally_end; exit 1; }
 disc_options=("--disc1=$(winpath "$discs/disc1.iso")" "--disc2=$(winpath "$discs/disc2.iso")"
