@@ -23,6 +23,7 @@
 #include "screens/widgets.h"
 #include "settings/game_settings.h"
 #include "shell/launcher_prefs_ui.h"
+#include "shell/key_repeat.h"
 #include "shell/launcher_state.h"
 #include "shell/links.h"
 #include "shell/sound_cues.h"
@@ -526,6 +527,7 @@ void DrawPanelScrollCues() {
 
 void EnableNavigation() {
   ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+  TurnOffFrameKeyRepeat(ImGui::GetIO());
 }
 
 void DrawFrame() {
