@@ -436,8 +436,10 @@ void DrawConsoleLines(float x0, float width, float top, float bottom) {
   ImGui::SetCursorScreenPos(ImVec2(x0, top));
   PushFontAtItsSize(State.FontConsole);
   ImGui::PushStyleColor(ImGuiCol_ChildBg, 0u);
-  // No stop for Tab or the arrows: the console holds nothing to press, and a focus resting on it
-  // would frame it beside the item that the keys came from.
+  // No stop for Tab or the arrows, neither in the console nor on it as an item of the frame: it
+  // holds nothing to press, and a focus resting on it would frame it beside the item that the
+  // keys came from.
+  ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
   if (ImGui::BeginChild("##log", ImVec2(width, bottom - top), ImGuiChildFlags_None,
                         ImGuiWindowFlags_NoNav)) {
     // A console that was showing its end keeps showing it, also when a wrapped line or the
@@ -457,6 +459,7 @@ void DrawConsoleLines(float x0, float width, float top, float bottom) {
     State.console_scroll_pending = false;
   }
   ImGui::EndChild();
+  ImGui::PopItemFlag();
   ImGui::PopStyleColor();
   ImGui::PopFont();
 }
