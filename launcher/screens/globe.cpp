@@ -240,8 +240,7 @@ float DrawTargetStrip(ImDrawList* list, ImVec2 min, ImVec2 max) {
   return stripMin.y;
 }
 
-// Offers Add to Steam in the view when the header has no room for it or shows the update instead,
-// and beside it, right to left, the game log and the label editing that a narrow header left out.
+// A pill of the view, and what pressing it does.
 struct ViewPill {
   const char* id;
   const char* text;
@@ -255,6 +254,8 @@ void PressSteam() {
   StartSteam();
 }
 
+// Offers Add to Steam in the view when the header has no room for it or shows the update instead,
+// and beside it, right to left, the game log and the label editing that a narrow header left out.
 void DrawMissingPills(float right, float stripTop) {
   const bool busy = SteamCommandBusy();
   const bool editing = LabelEditMode();

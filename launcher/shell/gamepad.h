@@ -35,7 +35,7 @@ class PadDirectionRepeats {
   void Send(const PadState* pad, double now);
 
  private:
-  std::array<HeldKeyRepeat, 8> keys_{};
+  std::array<HeldKeyRepeat, 8> keys_{};  // the d-pad's four, then the left stick's four
 };
 
 class Gamepad {
