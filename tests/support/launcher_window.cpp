@@ -288,6 +288,10 @@ void LauncherWindow::Key(const std::string& keys) {
   Xdotool({"keydown", keys, "sleep", "0.03", "keyup", keys});
 }
 
+void LauncherWindow::HoldKey(const std::string& keys, double seconds) {
+  Xdotool({"keydown", keys, "sleep", std::to_string(seconds), "keyup", keys});
+}
+
 void LauncherWindow::Pause(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }

@@ -78,6 +78,8 @@ class LauncherWindow {
   // to act on the keys: a test waits for what they should change.
   void Type(const std::string& text);
   void Key(const std::string& keys);
+  // A key held down for the given time, then let go.
+  void HoldKey(const std::string& keys, double seconds);
 
   // Waits for the given time, letting the launcher draw.
   void Pause(double seconds);

@@ -10,6 +10,8 @@ for, as the Linux window tests read their windows: window_probe.py WINDOW_ID QUE
   text-end Y X0 X1  the right end of bright text on the row band around Y between X0 and X1
                     (0 when there is none)
   footer-green      how many pixels of the footer's install line are green text
+  focus-frames      the amber frames that keys and the gamepad draw around the focused item
+                    ("frame X0 Y0 X1 Y1" each)
 
 Exits 2 when the window cannot be read (not shown yet, or gone). The coordinates are those of the
 window at 1040x660 and scale 1."""
@@ -163,6 +165,19 @@ def outlined_boxes(picture, area, accept, min_width, min_height=10, max_height=6
     return boxes
 
 
+def amber(c):
+    return c[0] > 200 and 140 < c[1] < 210 and c[2] < 60
+
+
+def focus_frames(picture):
+    """The navigation cursor's frames: 2 pixels thick, so each is outlined twice, a pixel apart."""
+    frames = []
+    for box in outlined_boxes(picture, (0, 0, picture.width, picture.height), amber, 40, 10, 80):
+        if not any(all(abs(a - b) <= 2 for a, b in zip(box, seen)) for seen in frames):
+            frames.append(box)
+    return frames
+
+
 def drawn(picture):
     colours = set()
     flat = [p for row in picture.rows for p in row]
@@ -195,6 +210,10 @@ def main():
             if any(bright_text(picture.at(x, row)) for row in range(y - 7, y + 7)):
                 end = x
         print(end)
+        return 0
+    if query == 'focus-frames':
+        for box in focus_frames(picture):
+            print('frame', *box)
         return 0
     if query == 'footer-green':
         print(picture.count(405, 630, 900, 656, green_text))
