@@ -15,7 +15,9 @@
 
 #include "core/events.h"
 #include "core/test_park.h"
+#include "ops/check_record.h"
 #include "ops/content_header.h"
+#include "ops/damage_search.h"
 #include "ops/folder_writer.h"
 #include "ops/game_image.h"
 #include "ops/image_digest.h"
@@ -601,11 +603,23 @@ bool Repair(OperationContext& context, const InstallArgs& args) {
             "warn");
     return Install(context, args, &writer);
   }
-  std::vector<Damage> damage;
-  if (!FindDamage(args.installDir, plan.listed, "", context.CancelRequested, nullptr, damage)) {
+  DamageSearch search;
+  search.stillWhole = FilesStillWhole(args.installDir, plan.listed);
+  if (!search.stillWhole.empty())
+    EmitLog(context,
+            std::to_string(search.stillWhole.size()) +
+                " files found whole by a check in the last hour and unchanged since are not read "
+                "again.",
+            "info");
+  DamageFound found;
+  if (!FindDamage(args.installDir, plan.listed, search, context.CancelRequested, found)) {
     EmitStatus(context, "Repair cancelled", "warn");
     return EmitDone(context, "install", false, "Installation cancelled.");
   }
+  // Only a check that read every file itself makes a new record: one that took the last record's
+  // word would otherwise keep that word alive for ever.
+  if (search.stillWhole.empty()) WriteCheckRecord(args.installDir, found.whole);
+  const std::vector<Damage>& damage = found.damage;
   ReportDamage(context, damage, plan.listed.size());
   if (damage.empty()) {
     writer.Release();

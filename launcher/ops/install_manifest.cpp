@@ -23,8 +23,6 @@ namespace {
 constexpr std::string_view kFormatLine = "vnr-manifest 1";
 // A manifest is about a hundred bytes a file: far below this.
 constexpr uint64_t kManifestLimit = 256ull << 20;
-// Hashing runs at memory speed on a few cores; more threads only share the same disk.
-constexpr unsigned kMaxHashThreads = 4;
 
 // The manifest always separates names with "/", whatever the system writes.
 std::wstring StoredPath(std::wstring relative) {
@@ -37,16 +35,10 @@ std::wstring SystemPath(std::wstring stored) {
   return stored;
 }
 
-bool IsDigest(std::string_view text) {
-  return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-         });
-}
-
 std::optional<ManifestEntry> ParseLine(std::string_view line) {
   const size_t first = line.find(' ');
   const size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
-  if (second == std::string_view::npos || !IsDigest(line.substr(0, first))) return std::nullopt;
+  if (second == std::string_view::npos || !IsDigestText(line.substr(0, first))) return std::nullopt;
   ManifestEntry entry;
   entry.digest = std::string(line.substr(0, first));
   const std::string_view size = line.substr(first + 1, second - first - 1);
@@ -55,13 +47,28 @@ std::optional<ManifestEntry> ParseLine(std::string_view line) {
     if (c < '0' || c > '9') return std::nullopt;
     entry.size = entry.size * 10 + static_cast<uint64_t>(c - '0');
   }
-  std::wstring stored;
-  if (!UnescapeName(line.substr(second + 1), stored)) return std::nullopt;
-  entry.relative = SystemPath(std::move(stored));
+  if (!ParseListedPath(line.substr(second + 1), entry.relative)) return std::nullopt;
   return entry;
 }
 
 }  // namespace
+
+bool IsDigestText(std::string_view text) {
+  return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+std::string ListedPathText(const std::wstring& relative) {
+  return EscapeName(StoredPath(relative));
+}
+
+bool ParseListedPath(std::string_view text, std::wstring& relative) {
+  std::wstring stored;
+  if (!UnescapeName(text, stored)) return false;
+  relative = SystemPath(std::move(stored));
+  return true;
+}
 
 std::string ManifestText(std::vector<ManifestEntry> entries) {
   std::sort(entries.begin(), entries.end(),
@@ -69,7 +76,7 @@ std::string ManifestText(std::vector<ManifestEntry> entries) {
   std::string text = std::string(kFormatLine) + "\n";
   for (const ManifestEntry& entry : entries)
     text += entry.digest + " " + std::to_string(entry.size) + " " +
-            EscapeName(StoredPath(entry.relative)) + "\n";
+            ListedPathText(entry.relative) + "\n";
   return text;
 }
 
@@ -93,90 +100,6 @@ ManifestRead ReadManifest(const std::wstring& installDir, std::vector<ManifestEn
   if (!platform::ReadWholeFile(path, text, kManifestLimit) || !ParseManifest(text, entries))
     return ManifestRead::Damaged;
   return ManifestRead::Read;
-}
-
-namespace {
-
-const std::wstring& ImagePath() {
-  static const std::wstring image = platform::NativePath(L"game/default.img");
-  return image;
-}
-
-std::string DamageOf(const std::wstring& path, const ManifestEntry& entry,
-                     const std::atomic<bool>& cancel, const std::function<void(size_t)>& onBlock) {
-  uint64_t size = 0;
-  if (!platform::IsRegularFile(path) || !platform::FileSize(path, size)) return "missing";
-  if (size != entry.size) return "wrong size";
-  std::string digest;
-  if (HashFile(path, digest, &cancel, onBlock) != HashOutcome::Hashed) return "unreadable";
-  return digest == entry.digest ? "" : "wrong content";
-}
-
-}  // namespace
-
-void ReportDamage(OperationContext& context, const std::vector<Damage>& damage, size_t listed) {
-  // A screenful of damaged files is named; the rest are counted.
-  constexpr size_t kDamagedShown = 20;
-  for (size_t i = 0; i < damage.size() && i < kDamagedShown; ++i)
-    EmitLog(context, "Damaged: " + PathForDisplay(damage[i].relative) + " (" + damage[i].what + ")",
-            "warn");
-  if (damage.size() > kDamagedShown)
-    EmitLog(context,
-            "... and " + std::to_string(damage.size() - kDamagedShown) + " more damaged files.",
-            "warn");
-  if (damage.empty())
-    EmitLog(context, "All " + std::to_string(listed) + " files of the install are whole.",
-            "success");
-}
-
-uint64_t BytesToCheck(const std::vector<ManifestEntry>& entries, bool imageKnown) {
-  uint64_t total = 0;
-  for (const ManifestEntry& entry : entries)
-    if (!imageKnown || entry.relative != ImagePath()) total += entry.size;
-  return total;
-}
-
-bool FindDamage(const std::wstring& installDir, const std::vector<ManifestEntry>& entries,
-                const std::string& knownImageDigest, const std::atomic<bool>& cancel,
-                const std::function<void(size_t)>& onBlock, std::vector<Damage>& damage) {
-  // The files are read on a few threads at once; this thread hears their progress and passes it
-  // on, as the events of an operation come from its own thread.
-  std::vector<std::string> what(entries.size());
-  std::atomic<size_t> next{0};
-  std::atomic<uint64_t> readBytes{0};
-  std::atomic<unsigned> running{0};
-  const auto work = [&] {
-    for (size_t i; (i = next++) < entries.size() && !cancel;) {
-      const ManifestEntry& entry = entries[i];
-      if (!knownImageDigest.empty() && entry.relative == ImagePath())
-        what[i] = knownImageDigest == entry.digest ? "" : "wrong content";
-      else
-        what[i] = DamageOf(platform::JoinPath(installDir, entry.relative), entry, cancel,
-                           [&](size_t bytes) { readBytes += bytes; });
-    }
-    --running;
-  };
-  const unsigned threads =
-      std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kMaxHashThreads);
-  std::vector<std::thread> readers;
-  running = threads;
-  for (unsigned t = 0; t < threads; ++t) readers.emplace_back(work);
-  uint64_t told = 0;
-  const auto tell = [&] {
-    const uint64_t now = readBytes.load();
-    if (onBlock && now > told) onBlock(static_cast<size_t>(now - told));
-    told = now;
-  };
-  while (running.load() > 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    tell();
-  }
-  for (std::thread& reader : readers) reader.join();
-  tell();
-  if (cancel) return false;
-  for (size_t i = 0; i < entries.size(); ++i)
-    if (!what[i].empty()) damage.push_back({entries[i].relative, what[i]});
-  return true;
 }
 
 bool HashInstalledFiles(const std::wstring& installDir, const std::vector<std::wstring>& files,

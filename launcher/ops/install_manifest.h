@@ -34,33 +34,25 @@ enum class ManifestRead { Read, Missing, Damaged };
 // The manifest of installDir, sorted by path.
 ManifestRead ReadManifest(const std::wstring& installDir, std::vector<ManifestEntry>& entries);
 
+// A digest as the manifest writes it: 64 lower-case hexadecimal digits.
+bool IsDigestText(std::string_view text);
+// A path below the install folder as the manifest writes it ("/" between names, control bytes and
+// '%' as %XX), and back; false for text that no manifest holds.
+std::string ListedPathText(const std::wstring& relative);
+bool ParseListedPath(std::string_view text, std::wstring& relative);
+
 // The manifest's bytes for entries (sorted here).
 std::string ManifestText(std::vector<ManifestEntry> entries);
 // Parses a manifest's bytes; false for bytes that no manifest of ours holds.
 bool ParseManifest(std::string_view text, std::vector<ManifestEntry>& entries);
 
+// Hashing runs at memory speed on a few cores; more threads only share the same disk.
+inline constexpr unsigned kMaxHashThreads = 4;
+
 // Entries for the files (paths below installDir) that exist, hashed on several threads at once.
 // False when one could not be read to its end, or a cancel came.
 bool HashInstalledFiles(const std::wstring& installDir, const std::vector<std::wstring>& files,
                         std::vector<ManifestEntry>& entries, const std::atomic<bool>* cancel);
-
-// A listed file that is not the one the install wrote: "missing", "wrong size", "wrong content"
-// or "unreadable".
-struct Damage {
-  std::wstring relative;
-  std::string what;
-};
-// Reads every listed file of installDir once, its digest taken as it is read, and gives those
-// that are damaged. knownImageDigest, when not empty, is game/default.img's digest already taken,
-// and that file is not read again. onBlock hears the size of every block read. False when cancel
-// was raised.
-bool FindDamage(const std::wstring& installDir, const std::vector<ManifestEntry>& entries,
-                const std::string& knownImageDigest, const std::atomic<bool>& cancel,
-                const std::function<void(size_t)>& onBlock, std::vector<Damage>& damage);
-// Names the damaged files (a screenful, then a count), or says that all listed files are whole.
-void ReportDamage(OperationContext& context, const std::vector<Damage>& damage, size_t listed);
-// The bytes FindDamage reads for entries.
-uint64_t BytesToCheck(const std::vector<ManifestEntry>& entries, bool imageKnown);
 
 // Hashes files on threads of its own while the run goes on writing the next ones, so that listing
 // what an install wrote costs little more time than writing it. A file handed over must be

@@ -6,6 +6,8 @@
 
 #include "core/events.h"
 #include "core/locations.h"
+#include "ops/check_record.h"
+#include "ops/damage_search.h"
 #include "ops/folder_writer.h"
 #include "ops/image_digest.h"
 #include "ops/install_manifest.h"
@@ -40,9 +42,10 @@ constexpr double kListedFilesSpanPct = 20.0;
 enum class ListedFiles { Whole, Damaged, NoList, Cancelled };
 
 // Every file the install's list names, read once each with its digest taken as it is read; the
-// image, whose digest the check above took already, is not read again.
+// image, whose digest the check above took already, is not read again. What was found whole is
+// recorded for a repair that follows, unless another run is writing the install meanwhile.
 ListedFiles CheckListedFiles(OperationContext& context, const std::wstring& dir,
-                             const std::string& imageDigest) {
+                             const StampedHash& image, bool writerAtWork) {
   std::vector<ManifestEntry> entries;
   switch (ReadManifest(dir, entries)) {
     case ManifestRead::Read:
@@ -60,18 +63,21 @@ ListedFiles CheckListedFiles(OperationContext& context, const std::wstring& dir,
               "warn");
       return ListedFiles::Damaged;
   }
-  const uint64_t total = BytesToCheck(entries, !imageDigest.empty());
+  DamageSearch search;
+  if (image.outcome == HashOutcome::Hashed) search.image = image;
+  const uint64_t total = BytesToCheck(entries, search);
   uint64_t done = 0;
-  const auto onBlock = [&](size_t bytes) {
+  search.onBlock = [&](size_t bytes) {
     done += bytes;
     EmitProgress(context, kListedFilesStartPct + kListedFilesSpanPct * static_cast<double>(done) /
                                                      static_cast<double>(total == 0 ? 1 : total));
   };
-  std::vector<Damage> damage;
-  if (!FindDamage(dir, entries, imageDigest, context.CancelRequested, onBlock, damage))
+  DamageFound found;
+  if (!FindDamage(dir, entries, search, context.CancelRequested, found))
     return ListedFiles::Cancelled;
-  ReportDamage(context, damage, entries.size());
-  return damage.empty() ? ListedFiles::Whole : ListedFiles::Damaged;
+  if (!writerAtWork) WriteCheckRecord(dir, found.whole);
+  ReportDamage(context, found.damage, entries.size());
+  return found.damage.empty() ? ListedFiles::Whole : ListedFiles::Damaged;
 }
 
 }  // namespace
@@ -80,7 +86,8 @@ bool VerifyInstall(OperationContext& context, const std::wstring& dir) {
   ResetProgress(context);
   EmitStatus(context, "Verifying the install", "info");
   // What a killed run left is rolled back first, so that the check sees an install, not a mixture.
-  switch (RecoverIfIdle(context, dir)) {
+  const FolderState folder = RecoverIfIdle(context, dir);
+  switch (folder) {
     case FolderState::Ready:
       break;
     case FolderState::WriterAtWork:
@@ -95,11 +102,11 @@ bool VerifyInstall(OperationContext& context, const std::wstring& dir) {
   if (!IsInstalled(dir))
     return EmitDone(context, "verify", false, "No installed game in " + PathForDisplay(dir) + ".");
   EmitProgress(context, 10.0);
-  std::string digest;
-  const HashOutcome hashed =
-      HashFile(dir + NativePath(L"/game/default.img"), digest, &context.CancelRequested);
+  const StampedHash image =
+      HashWithStamp(dir + NativePath(L"/game/default.img"), &context.CancelRequested);
+  const std::string& digest = image.digest;
   EmitProgress(context, 80.0);
-  if (hashed == HashOutcome::ReadFailed) return ReportUnreadableImage(context);
+  if (image.outcome == HashOutcome::ReadFailed) return ReportUnreadableImage(context);
   const bool matches = digest.size() == 64 && digest == ExpectedImageDigest;
   EmitLog(context,
           "default.img " + std::string(matches ? "matches" : "DOES NOT match") +
@@ -113,7 +120,8 @@ bool VerifyInstall(OperationContext& context, const std::wstring& dir) {
             "HD Texture Pack missing: install again from the discs for the sharper textures.",
             "warn");
   const bool layoutPresent = platform::PathExists(dir + NativePath(L"/game/_dvd.layout"));
-  const ListedFiles listed = CheckListedFiles(context, dir, digest);
+  const ListedFiles listed =
+      CheckListedFiles(context, dir, image, folder == FolderState::WriterAtWork);
   if (listed == ListedFiles::Cancelled) {
     EmitStatus(context, "Verify cancelled", "warn");
     return EmitDone(context, "verify", false, "Verification cancelled.");

@@ -80,6 +80,20 @@ struct FileIdentity {
 };
 bool GetFileIdentity(const std::wstring& path, FileIdentity& identity);
 
+// What a check of a file's bytes can be tied to: the file itself, its size and its times, in
+// nanoseconds since 1970-01-01 UTC (the epoch of std::chrono::system_clock). The change time is
+// the system's own (the inode's ctime, NTFS's ChangeTime): every write or rename moves it, and no
+// program can set it back, as one can the modification time.
+struct FileStamp {
+  FileIdentity identity;
+  uint64_t size = 0;
+  int64_t modifiedNs = 0;
+  int64_t changedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// Links followed.
+bool GetFileStamp(const std::wstring& path, FileStamp& stamp);
+
 // The working folder of the process; empty when it cannot be had (it was removed).
 std::wstring CurrentDirectory();
 // path made absolute against the working folder (see AbsoluteFrom); unchanged when absolute,

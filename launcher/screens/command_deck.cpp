@@ -275,6 +275,24 @@ void FocusDeckAfterPanel() {
   g_deck.focusSlot = leftPanel && navigating ? std::max(g_deck.activeSlot, 0) : -1;
 }
 
+// Whether the panel that the slot opens is the one on screen.
+bool SlotPanelOpen(int slot) {
+  switch (slot) {
+    case 1: return State.current_screen == Screen::Install || State.current_screen == Screen::Update;
+    case 2: return State.current_screen == Screen::Video;
+    case 3: return State.current_screen == Screen::Controls;
+    default: return false;
+  }
+}
+
+// Down on a slot whose panel is open goes into the panel at its first row. ImGui's own choice
+// would be the nearest item below the slot, which lies anywhere in the panel, or nowhere.
+void EnterPanelOnDown(int slot, ImGuiID id) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const bool downFromHere = g.NavId == id && g.NavMoveSubmitted && g.NavMoveDir == ImGuiDir_Down;
+  if (downFromHere && SlotPanelOpen(slot)) FocusFirstPanelRow();
+}
+
 // An invisible button that also reads as hovered while keyboard or gamepad navigation rests on it,
 // and as held while the button is pressed on it.
 bool SlotButton(int slot, ImVec2 pos, ImVec2 size, bool& hovered, bool& held) {
@@ -287,7 +305,14 @@ bool SlotButton(int slot, ImVec2 pos, ImVec2 size, bool& hovered, bool& held) {
   held = false;
   if (!ImGui::ItemAdd(box, id)) return false;
   if (g_deck.focusSlot == slot) ImGui::SetFocusID(id, window);
+  EnterPanelOnDown(slot, id);
   return ImGui::ButtonBehavior(box, id, &hovered, &held, 0);
+}
+
+// The focus frame that every other item gets from ImGui, drawn over the slot's own drawing (a
+// hovered slot leans into where it would lie beneath).
+void DrawSlotFocus(ImVec2 min, ImVec2 max) {
+  ImGui::RenderNavCursor(ImRect(min, max), ImGui::GetCurrentWindow()->GetID("##slot"));
 }
 
 void DrawSlotOutline(ImDrawList* list, ImVec2 min, ImVec2 max, Color color, float thickness) {
@@ -368,6 +393,7 @@ bool DrawSlot(int slot, float x, float y, float w, float h) {
                           ImVec2(anchor.x - Px(4.5f), anchor.y + Px(5.4f)),
                           ImVec2(anchor.x + Px(5.4f), anchor.y), hovered ? ColCyan : ColMuted);
 
+  if (!editing) DrawSlotFocus(min, max);
   if (clicked) ClickSlot(slot);
   return hovered;
 }
@@ -397,8 +423,11 @@ void DrawDeckFooter(ImDrawList* list, float top, float left, float right) {
   const float width = TextWidth(hud, reset);
   const ImVec2 pos(right - width, top);
   ImGui::SetCursorScreenPos(pos);
-  const bool clicked = ImGui::InvisibleButton("##reset", ImVec2(width, hud->LegacySize + 2),
-                                               ImGuiButtonFlags_EnableNav);
+  // Off the keys' and the gamepad's path, as the window buttons are: one Down too many from EXIT
+  // must not throw away every label without a word.
+  ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
+  const bool clicked = ImGui::InvisibleButton("##reset", ImVec2(width, hud->LegacySize + 2));
+  ImGui::PopItemFlag();
   const Color color = ImGui::IsItemHovered() ? ColAmber : ColCyan;
   Text(list, hud, pos, color, reset);
   const float underline = top + hud->LegacySize + 1;

@@ -22,6 +22,7 @@
 #include "screens/screens.h"
 #include "screens/widgets.h"
 #include "settings/game_settings.h"
+#include "shell/key_repeat.h"
 #include "shell/launcher_prefs_ui.h"
 #include "shell/launcher_state.h"
 #include "shell/links.h"
@@ -392,12 +393,28 @@ void DrawPanel() {
   if (const Panel* panel = FindPanel(State.current_screen)) panel->draw();
 }
 
+bool g_focusFirstPanelRow = false;
+
+// Hands the focus to the next item submitted, as a Tab would, but without activating it: a text
+// field that takes the focus this way does not start editing.
+void FocusNextItem() {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  ImGui::SetNavWindow(ImGui::GetCurrentWindow());
+  ImGui::NavMoveRequestSubmit(ImGuiDir_None, ImGuiDir_Down,
+                              ImGuiNavMoveFlags_IsTabbing | ImGuiNavMoveFlags_FocusApi,
+                              ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
+  g.NavTabbingDir = 1;
+  g.NavTabbingCounter = 1;
+}
+
 void DrawPanelHost(ImVec2 min, ImVec2 max) {
   ImGui::SetCursorScreenPos(ImVec2(min.x + Px(18), min.y + Px(14)));
   ImGui::PushStyleColor(ImGuiCol_ChildBg, 0u);
   const ImVec2 size(max.x - min.x - Px(36), max.y - min.y - Px(28));
   if (ImGui::BeginChild("##panel", size, ImGuiChildFlags_NavFlattened)) {
     DrawBackLink();
+    if (g_focusFirstPanelRow) FocusNextItem();
+    g_focusFirstPanelRow = false;
     DrawPanel();
     DrawPanelScrollCues();
   }
@@ -421,7 +438,12 @@ void DrawConsoleLines(float x0, float width, float top, float bottom) {
   ImGui::SetCursorScreenPos(ImVec2(x0, top));
   PushFontAtItsSize(State.FontConsole);
   ImGui::PushStyleColor(ImGuiCol_ChildBg, 0u);
-  if (ImGui::BeginChild("##log", ImVec2(width, bottom - top), ImGuiChildFlags_None)) {
+  // No stop for Tab or the arrows, neither in the console nor on it as an item of the frame: it
+  // holds nothing to press, and a focus resting on it would frame it beside the item that the
+  // keys came from.
+  ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
+  if (ImGui::BeginChild("##log", ImVec2(width, bottom - top), ImGuiChildFlags_None,
+                        ImGuiWindowFlags_NoNav)) {
     // A console that was showing its end keeps showing it, also when a wrapped line or the
     // scroll bar's arrival makes the content taller after the jump to the end. One scrolled up
     // to read stays where the player put it while new lines arrive.
@@ -439,6 +461,7 @@ void DrawConsoleLines(float x0, float width, float top, float bottom) {
     State.console_scroll_pending = false;
   }
   ImGui::EndChild();
+  ImGui::PopItemFlag();
   ImGui::PopStyleColor();
   ImGui::PopFont();
 }
@@ -507,6 +530,8 @@ bool AnItemIsHot() {
 
 }  // namespace
 
+void FocusFirstPanelRow() { g_focusFirstPanelRow = true; }
+
 void DrawPanelScrollCues() {
   const ScrollCues cues = DrawScrollCues();
   Layout.panelMoreAbove |= cues.above;
@@ -515,6 +540,7 @@ void DrawPanelScrollCues() {
 
 void EnableNavigation() {
   ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+  TurnOffFrameKeyRepeat(ImGui::GetIO());
 }
 
 void DrawFrame() {

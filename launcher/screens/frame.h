@@ -25,6 +25,11 @@ extern FrameLayout Layout;
 // both. Once per ImGui context, before its first frame.
 void EnableNavigation();
 
+// Asks for the keyboard and gamepad focus to land on the open panel's first row this frame (its
+// first item after BACK TO MAP), in place of the move that the keys asked for. Called before the
+// panel is drawn.
+void FocusFirstPanelRow();
+
 // The scroll cues of the open panel or of a scrolling part of it, drawn last inside its child
 // window; the frame's layout notes which edges hide rows.
 void DrawPanelScrollCues();

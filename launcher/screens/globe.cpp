@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -239,30 +240,44 @@ float DrawTargetStrip(ImDrawList* list, ImVec2 min, ImVec2 max) {
   return stripMin.y;
 }
 
+// A pill of the view, and what pressing it does.
+struct ViewPill {
+  const char* id;
+  const char* text;
+  Color accent;
+  bool active;
+  void (*press)();
+};
+
+void PressSteam() {
+  SoundClick();
+  StartSteam();
+}
+
 // Offers Add to Steam in the view when the header has no room for it or shows the update instead,
 // and beside it, right to left, the game log and the label editing that a narrow header left out.
 void DrawMissingPills(float right, float stripTop) {
-  const float top = stripTop - Px(30);
-  auto place = [&](const char* text) {
-    const ImVec2 pos(right - HeaderPillWidth(text), top);
-    right = pos.x - Px(8);
-    return pos;
+  const bool busy = SteamCommandBusy();
+  const bool editing = LabelEditMode();
+  const ViewPill all[] = {
+      {"##steam", busy ? "ADDING TO STEAM..." : "ADD TO STEAM", ColGreen, busy, PressSteam},
+      {"##vlog", "GAME LOG", ColAmber, false, OpenGameLog},
+      {"##vedit", editing ? "DONE EDITING" : "EDIT LABELS", ColAmber, editing, ToggleLabelEditing},
   };
-  if (!Layout.headerShowsSteam) {
-    const bool busy = SteamCommandBusy();
-    const char* text = busy ? "ADDING TO STEAM..." : "ADD TO STEAM";
-    if (HeaderPill("##steam", text, place(text), ColGreen, busy)) {
-      SoundClick();
-      StartSteam();
-    }
+  const bool shown[] = {!Layout.headerShowsSteam, !Layout.headerShowsLog, !Layout.headerShowsEdit};
+  // Placed from the right, but submitted from the left: Tab follows the order of submission, and
+  // the pills read left to right.
+  float lefts[std::size(all)] = {};
+  for (size_t i = 0; i < std::size(all); ++i) {
+    if (!shown[i]) continue;
+    lefts[i] = right - HeaderPillWidth(all[i].text);
+    right = lefts[i] - Px(8);
   }
-  if (!Layout.headerShowsLog && HeaderPill("##vlog", "GAME LOG", place("GAME LOG"), ColAmber, false)) {
-    OpenGameLog();
-  }
-  if (!Layout.headerShowsEdit) {
-    const bool editing = LabelEditMode();
-    const char* text = editing ? "DONE EDITING" : "EDIT LABELS";
-    if (HeaderPill("##vedit", text, place(text), ColAmber, editing)) ToggleLabelEditing();
+  const float top = stripTop - Px(30);
+  for (size_t i = std::size(all); i-- > 0;) {
+    if (!shown[i]) continue;
+    const ViewPill& pill = all[i];
+    if (HeaderPill(pill.id, pill.text, ImVec2(lefts[i], top), pill.accent, pill.active)) pill.press();
   }
 }
 

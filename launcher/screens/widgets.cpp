@@ -18,6 +18,17 @@ void DrawText(ImDrawList* list, ImFont* font, ImVec2 pos, Color color, std::stri
   list->AddText(font, font->LegacySize, pos, color, text.data(), text.data() + text.size());
 }
 
+// Left and Right from a pill run along its row. ImGui scores a sideways move from the height the
+// focus came in at (a deck slot's middle, say), which can lie below the core of a pill 22 high,
+// so that the next pill along counts as below it and is never reached.
+void ScoreSidewaysFromMiddle(ImGuiID id, const ImRect& box) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.NavId != id) return;
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  window->RootWindowForNav->NavPreferredScoringPosRel[g.NavLayer].y =
+      ImGui::WindowRectAbsToRel(window, box).GetCenter().y;
+}
+
 }  // namespace
 
 float Px(float logical) { return logical * State.ui_scale; }
@@ -36,6 +47,7 @@ bool HeaderPill(const char* id, std::string_view text, ImVec2 pos, Color accent,
   const bool hovered = ImGui::IsItemHovered();
   ImDrawList* list = ImGui::GetWindowDrawList();
   const ImVec2 max(pos.x + size.x, pos.y + size.y);
+  ScoreSidewaysFromMiddle(ImGui::GetItemID(), ImRect(pos, max));
   const Color fill = active ? 0x2900B3FF : hovered ? 0x29FFE500 : 0xE61D1106;
   const Color border = active ? accent : hovered ? ColCyan : ColHairline;
   const Color text_color = active ? accent : hovered ? ColWhite : ColText;

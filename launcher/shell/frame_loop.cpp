@@ -103,12 +103,18 @@ void RunFrameLoop(FrameHost& host, Gamepad& gamepad, const StartOptions& options
       pacing.refreshWait.Interrupt();
       continue;
     }
+    const Clock::time_point frameStart = Clock::now();
     RenderFrame(host, gamepad, doubleClick, drawFrame);
     if (shotMode && ++frames == kShotFrame) {
       SaveScreenshot(host, options.shotPath);
       State.quit_requested = true;
     }
     host.Present();
+    // The input waits meanwhile, as it does behind a frame that is slow to draw.
+    if (options.slowFrameSeconds > 0) {
+      const std::chrono::duration<double> floor(options.slowFrameSeconds);
+      std::this_thread::sleep_until(frameStart + floor);
+    }
     ++drawn;
     if (State.quit_requested) break;
     if (!shotMode) pacing.AfterFrame(host, SecondsSince(start));

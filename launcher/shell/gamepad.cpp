@@ -62,6 +62,12 @@ float AnalogValue(const PadState& pad, const AnalogKey& analog) {
   return StickPush(value, analog.reading == Reading::Negative);
 }
 
+// The d-pad and the left stick, which move the focus.
+bool MovesFocus(ImGuiKey key) {
+  return (key >= ImGuiKey_GamepadDpadLeft && key <= ImGuiKey_GamepadDpadDown) ||
+         (key >= ImGuiKey_GamepadLStickLeft && key <= ImGuiKey_GamepadLStickDown);
+}
+
 }  // namespace
 
 void SendPadKeys(const PadState* pad) {
@@ -73,6 +79,28 @@ void SendPadKeys(const PadState* pad) {
   for (const AnalogKey& analog : kAnalogs) {
     const float value = pad != nullptr ? AnalogValue(*pad, analog) : 0.0f;
     io.AddKeyAnalogEvent(analog.key, value > kPressThreshold, value);
+  }
+}
+
+// A repeat is a release queued before the key's press, which ImGui takes in over two frames.
+void PadDirectionRepeats::Send(const PadState* pad, double now) {
+  ImGuiIO& io = ImGui::GetIO();
+  auto repeat = keys_.begin();
+  for (const ButtonKey& button : kButtons) {
+    if (!MovesFocus(button.key)) continue;
+    const bool down = pad != nullptr && pad->buttons[button.button];
+    if ((repeat++)->Due(down, now) && !KeyChangeWaiting(button.key)) {
+      io.AddKeyEvent(button.key, false);
+      io.AddKeyEvent(button.key, true);
+    }
+  }
+  for (const AnalogKey& analog : kAnalogs) {
+    if (!MovesFocus(analog.key)) continue;
+    const float value = pad != nullptr ? AnalogValue(*pad, analog) : 0.0f;
+    if ((repeat++)->Due(value > kPressThreshold, now) && !KeyChangeWaiting(analog.key)) {
+      io.AddKeyAnalogEvent(analog.key, false, 0.0f);
+      io.AddKeyAnalogEvent(analog.key, true, value);
+    }
   }
 }
 

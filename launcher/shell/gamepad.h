@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "shell/key_repeat.h"
+
 namespace ui {
 
 // A pad's state in one shape for every backend: buttons by the Xbox layout's names (A the bottom
@@ -24,6 +26,17 @@ struct PadState {
 
 // Queues every gamepad key's state as ImGui input events: all of them released when pad is null.
 void SendPadKeys(const PadState* pad);
+
+// The pad's direction keys (the d-pad and the left stick), which move the focus, repeated on the
+// clock while held (ImGui's own repeat is off, see shell/key_repeat.h).
+class PadDirectionRepeats {
+ public:
+  // After SendPadKeys, with the same pad (null: none) and the time now in seconds.
+  void Send(const PadState* pad, double now);
+
+ private:
+  std::array<HeldKeyRepeat, 8> keys_{};  // the d-pad's four, then the left stick's four
+};
 
 class Gamepad {
  public:
@@ -58,6 +71,7 @@ class Gamepad {
   bool subsystemOurs_ = false;  // the gamepad subsystem, started by Start
   bool sdlOurs_ = false;        // SDL as a whole, which nothing had started before Start
   bool released_ = false;
+  PadDirectionRepeats repeats_;
 };
 
 // A stick axis value (-32768..32767) as the strength of a push towards its negative or positive

@@ -88,12 +88,15 @@ void Gamepad::Update(bool focused) {
   if (device_ == nullptr) {
     if (SDL_Gamepad* pad = OpenFirstGamepad()) device_ = new Device{pad};
   }
+  const double now = static_cast<double>(SDL_GetTicksNS()) / 1e9;
   if (!focused || device_ == nullptr) {
     SendPadKeys(nullptr);
+    repeats_.Send(nullptr, now);
     return;
   }
   const PadState state = ReadPad(device_->pad);
   SendPadKeys(&state);
+  repeats_.Send(&state, now);
 }
 
 void Gamepad::Release() {

@@ -98,6 +98,12 @@ StartOptions ReadStartOptions(std::span<const Panel> panels) {
       options.height = h;
     }
   }
+  if (const char* slow = std::getenv("VNR_LAUNCHER_SLOW_FRAMES")) {
+    double seconds = 0;
+    if (std::sscanf(slow, "%lf", &seconds) == 1 && seconds > 0 && seconds < 10) {
+      options.slowFrameSeconds = seconds;
+    }
+  }
   if (const char* panel = std::getenv("VNR_LAUNCHER_PANEL")) {
     State.current_screen = Screen::Home;
     for (const Panel& row : panels) {

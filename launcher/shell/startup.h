@@ -36,10 +36,13 @@ struct StartOptions {
   std::string shotPath;  // screenshot mode when not empty
   int width = 0;         // VNR_LAUNCHER_SIZE, 0 when unset or unreadable
   int height = 0;
+  // VNR_LAUNCHER_SLOW_FRAMES: every frame lasts at least this long (seconds; 0 for no floor), as
+  // on a busy machine with software rendering, for the tests of what slow frames do to the input.
+  double slowFrameSeconds = 0;
 };
 
-// VNR_LAUNCHER_SHOT, VNR_LAUNCHER_SIZE, and VNR_LAUNCHER_PANEL (into the current screen: the
-// panel of that name, else the home screen).
+// VNR_LAUNCHER_SHOT, VNR_LAUNCHER_SIZE, VNR_LAUNCHER_SLOW_FRAMES, and VNR_LAUNCHER_PANEL (into the
+// current screen: the panel of that name, else the home screen).
 StartOptions ReadStartOptions(std::span<const Panel> panels);
 
 // Before the window: the event sink, the install and its folder field, the preferences and the

@@ -9,8 +9,10 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "ops/check_record.h"
 #include "ops/game_fixture.h"
 #include "ops/hand_install.h"
 #include "support/run_program.h"
@@ -153,6 +155,36 @@ TEST_F(RepairTest, EachDamageIsNamedAndRepairedFromTheDiscs) {
     EXPECT_EQ(after.exitCode, 0) << after.out;
     EXPECT_THAT(after.out, Not(HasSubstr("Damaged:")));
   }
+}
+
+// Soon after a verify, a repair takes the verify's word for the files it found whole and that no
+// one wrote since, and still finds every file changed after it, even one whose size and
+// modification time were put back.
+TEST_F(RepairTest, ARepairSoonAfterAVerifyReadsOnlyWhatChangedSince) {
+  PlaceInstall();
+  // Files written just before a check are not vouched for by it.
+  std::this_thread::sleep_for(core::kSettledAge + std::chrono::milliseconds(200));
+  const auto verify = Verify();
+  ASSERT_EQ(verify.exitCode, 0) << verify.out;
+  const fs::path flipped = dir_ / "game/data/one/level7.pak";
+  const auto modified = fs::last_write_time(flipped);
+  FlipFirstByte(flipped);
+  fs::last_write_time(flipped, modified);
+  fs::remove(dir_ / "game/data/one/level3.pak");
+
+  const auto repair = Repair(*data_);
+  EXPECT_EQ(repair.exitCode, 0) << repair.out;
+  const size_t listed = test::Lines(*test::ReadText(dir_ / "vnr-manifest.txt")).size() - 1;
+  EXPECT_THAT(test::Lines(repair.out),
+              Contains(std::to_string(listed - 2) +
+                       " files found whole by a check in the last hour and unchanged since are "
+                       "not read again."));
+  EXPECT_THAT(test::Lines(repair.out),
+              Contains("Damaged: game/data/one/level7.pak (wrong content)"));
+  EXPECT_THAT(test::Lines(repair.out), Contains("Damaged: game/data/one/level3.pak (missing)"));
+  EXPECT_THAT(test::Lines(repair.out), Contains("DONE Repaired 2 files in " + dir_.string() + "."));
+  EXPECT_THAT(Differences(test::TreeWithDigests(dir_), *goldenTree_), ::testing::IsEmpty());
+  EXPECT_EQ(Verify().exitCode, 0);
 }
 
 TEST_F(RepairTest, AWholeInstallIsLeftAsItIs) {

@@ -8,6 +8,7 @@
 
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "support/file_stamp_cases.h"
 #include "support/planted_names.h"
 #include "support/temp_folder.h"
 
@@ -27,6 +28,11 @@ TEST(Files, ExistenceAndKinds) {
   uint64_t size = 0;
   EXPECT_TRUE(FileSize(root / "f", size));
   EXPECT_EQ(size, 3u);
+}
+
+TEST(FileStamp, TheSharedCases) {
+  test::TempFolder root;
+  test::CheckFileStampCases(root.wide());
 }
 
 TEST(Files, CreateDirTellsCreatedFromExisting) {

@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -387,6 +388,42 @@ TEST_F(CommandDeckTest, ArrowsNeverReachTheWindowButtons) {
   Press(ImGuiKey_Enter);
   EXPECT_FALSE(ui::State.quit_requested);
   EXPECT_FALSE(ui::State.sfx_enabled) << Console();
+}
+
+// The frame's vertices in the theme's amber (the focus frame's colour) whose height is near y and
+// which lie across the deck's column: the top or bottom edge of a frame around a slot.
+int AmberEdgeVertices(float y) {
+  const ImGuiWindow* frame = ImGui::FindWindowByName("##orvx");
+  if (frame == nullptr) return 0;
+  int count = 0;
+  for (const ImDrawVert& vertex : frame->DrawList->VtxBuffer) {
+    const bool deck = vertex.pos.x > 20 && vertex.pos.x < ui::DeckWidth(kWidth, 1) + 20;
+    if (vertex.col == ui::ColAmber && deck && std::abs(vertex.pos.y - y) < 2.5f) ++count;
+  }
+  return count;
+}
+
+// The focus frame is ImGui's navigation cursor, which keys and the gamepad move alike: Down from
+// slot 01 frames slot 02, 4 pixels outside its top and bottom, and leaves slot 01 bare; Up frames
+// slot 01 again.
+TEST_F(CommandDeckTest, KeysAndThePadFrameTheFocusedSlotAlike) {
+  ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_HasGamepad;
+  const ui::SlotColumn column = ui::LayOutSlots(60 + 36, kHeight - 44 - 32, 1);
+  const float first = column.top;
+  const float second = column.top + column.step;
+  const ImGuiKey walks[][2] = {{ImGuiKey_DownArrow, ImGuiKey_UpArrow},
+                               {ImGuiKey_GamepadDpadDown, ImGuiKey_GamepadDpadUp}};
+  for (const auto& walk : walks) {
+    SCOPED_TRACE(ImGui::GetKeyName(walk[0]));
+    Press(walk[0]);
+    EXPECT_GT(AmberEdgeVertices(second - 4), 0) << "slot 02's top edge";
+    EXPECT_GT(AmberEdgeVertices(second + column.height + 4), 0) << "slot 02's bottom edge";
+    EXPECT_EQ(AmberEdgeVertices(first - 4), 0) << "slot 01 framed too";
+    Press(walk[1]);
+    EXPECT_GT(AmberEdgeVertices(first - 4), 0) << "slot 01's top edge";
+    // Slot 02's top edge would lie a pixel from slot 01's bottom one: its bottom tells.
+    EXPECT_EQ(AmberEdgeVertices(second + column.height + 4), 0) << "slot 02 still framed";
+  }
 }
 
 // --- The console band -----------------------------------------------------------------------

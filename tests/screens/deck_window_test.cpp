@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <vector>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -241,8 +243,9 @@ TEST_F(DeckWindowTest, OnSlowFramesAWaitingSlotShowsItsPressAtOnceAndARefusedOne
   if (!test::LauncherWindow::Available()) GTEST_SKIP() << "no Xvfb or xdotool";
   test::LauncherWindow launcher;
   std::string error;
-  ASSERT_TRUE(launcher.Start({"--window"}, Env(), error)) << error;
-  launcher.Starve(0.2);
+  auto env = Env();
+  env["VNR_LAUNCHER_SLOW_FRAMES"] = "0.25";  // four frames a second
+  ASSERT_TRUE(launcher.Start({"--window"}, env, error)) << error;
   struct Row {
     const char* slotName;
     int slot;
@@ -293,6 +296,145 @@ TEST_F(DeckWindowTest, OnSlowFramesAWaitingSlotShowsItsPressAtOnceAndARefusedOne
   int code = -1;
   ASSERT_TRUE(launcher.WaitForExit(30000, code));
   EXPECT_EQ(code, 0);
+}
+
+// --- Keys -----------------------------------------------------------------------------------
+
+// The focus frame: ImGui's navigation cursor in the theme's amber, 2 pixels thick and 4 outside
+// the item, whose top and bottom edges are the only long amber runs on a screen without an active
+// amber pill (text is amber only glyph by glyph).
+bool IsAmber(Rgb c) { return c.r > 200 && c.g > 140 && c.g < 210 && c.b < 60; }
+
+struct AmberRun {
+  int y, x0, x1;  // [x0, x1)
+};
+
+std::vector<AmberRun> LongAmberRuns(const test::WindowImage& image) {
+  std::vector<AmberRun> runs;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width;) {
+      int end = x;
+      while (end < image.width && IsAmber(image.At(end, y))) ++end;
+      if (end - x >= 40) runs.push_back({y, x, end});
+      x = end + 1;
+    }
+  }
+  return runs;
+}
+
+// Where the focus should rest: a point inside the item, at 760 x 500 and scale 1.
+struct Place {
+  const char* name;
+  int x, y;
+};
+
+// The one focus frame on screen surrounds at: an amber run above it and one below, within a
+// slot's height, and no long amber run anywhere else. Empty when so, else what is seen.
+std::string OneFrameAround(const test::WindowImage& image, const Place& at) {
+  bool above = false;
+  bool below = false;
+  std::string elsewhere;
+  for (const AmberRun& run : LongAmberRuns(image)) {
+    const bool covers = run.x0 <= at.x && at.x < run.x1 && std::abs(run.y - at.y) < 40;
+    above |= covers && run.y < at.y;
+    below |= covers && run.y > at.y;
+    if (!covers && elsewhere.size() < 200) {
+      elsewhere += " y " + std::to_string(run.y) + " x " + std::to_string(run.x0) + ".." +
+                   std::to_string(run.x1);
+    }
+  }
+  if (above && below && elsewhere.empty()) return std::string();
+  return std::string("no frame around ") + at.name + (above ? "" : " (none above)") +
+         (below ? "" : " (none below)") + (elsewhere.empty() ? "" : "; amber runs at" + elsewhere);
+}
+
+// A key as a person presses it: tapped (held 0) or held down for a while.
+struct Press {
+  const char* key;
+  double heldSeconds = 0;
+};
+
+struct KeyWalk {
+  const char* name;
+  const char* slowFrames;  // VNR_LAUNCHER_SLOW_FRAMES, or null for the machine's own pace
+  std::vector<Press> keys;
+  Place focus;
+};
+
+Place SlotPlace(int slot) {
+  static const char* const kNames[] = {"slot 01", "slot 02", "slot 03",
+                                       "slot 04", "slot 05", "slot 06"};
+  return {kNames[slot], kSlotX, SlotY(slot)};
+}
+
+// The first row of the video and the controls panels (their first combo), the first disc's field
+// of the install panel, the view's pills above the target strip (EDIT LABELS left of ADD TO STEAM,
+// right-aligned 14 in from the view's right edge at 742) and the header's leftmost pill.
+constexpr Place kSettingsFirstRow{"the panel's first row", 600, 133};
+constexpr Place kFirstDiscField{"the first disc's field", 468, 178};
+constexpr Place kViewEditLabels{"EDIT LABELS in the view", 593, 279};
+constexpr Place kViewAddToSteam{"ADD TO STEAM in the view", 684, 279};
+constexpr Place kHeaderGameLog{"GAME LOG in the header", 340, 23};
+
+// Keys walk the screen as a person presses them, and the focus frame shows where they rest: one
+// amber frame, on slots as on pills and panel rows.
+TEST_F(DeckWindowTest, KeysWalkTheScreenAndOneFocusFrameShowsWhereTheyRest) {
+  if (!test::LauncherWindow::Available()) GTEST_SKIP() << "no Xvfb or xdotool";
+  const KeyWalk walks[] = {
+      // Frames of 0.2 s took the release of a quarter-second press in late, and ImGui's repeat,
+      // counted in frame time, stepped on.
+      {"a quarter-second press on slow frames steps once", "0.2",
+       {{"Down"}, {"Down", 0.25}}, SlotPlace(2)},
+      // The system's repeat carries a held key on; RESET DEFAULTS below EXIT is off the path.
+      {"Down held runs down the deck and stops on EXIT", nullptr, {{"Down", 2.0}}, SlotPlace(5)},
+      {"Up from the deck frames a header pill", nullptr, {{"Up"}}, kHeaderGameLog},
+      // Down from a slot whose panel is open goes to the panel's first row, which ImGui's own
+      // choice missed (the sixth row, V-Sync, beside slot 03; the deck's next slot beside 04).
+      {"Down from slot 02 enters the install panel", nullptr,
+       {{"Down"}, {"Return"}, {"Down"}}, kFirstDiscField},
+      {"Down from slot 03 enters the video panel", nullptr,
+       {{"Down"}, {"Down"}, {"Return"}, {"Down"}}, kSettingsFirstRow},
+      {"Down from slot 04 enters the controls panel", nullptr,
+       {{"Down"}, {"Down"}, {"Down"}, {"Return"}, {"Down"}}, kSettingsFirstRow},
+      // At 760 the view offers EDIT LABELS and ADD TO STEAM, which Right and Tab both reach.
+      {"Right from the deck reaches EDIT LABELS", nullptr,
+       {{"Down"}, {"Down"}, {"Down"}, {"Right"}}, kViewEditLabels},
+      {"Right from EDIT LABELS reaches ADD TO STEAM", nullptr,
+       {{"Down"}, {"Down"}, {"Down"}, {"Right"}, {"Right"}}, kViewAddToSteam},
+      {"Tab from EDIT LABELS reaches ADD TO STEAM", nullptr,
+       {{"Down"}, {"Down"}, {"Down"}, {"Right"}, {"Tab"}}, kViewAddToSteam},
+  };
+  for (const KeyWalk& walk : walks) {
+    SCOPED_TRACE(walk.name);
+    auto env = Env();
+    env["VNR_LAUNCHER_SLOW_FRAMES"] = walk.slowFrames ? std::optional<std::string>(walk.slowFrames)
+                                                      : std::nullopt;
+    test::LauncherWindow launcher;
+    std::string error;
+    ASSERT_TRUE(launcher.Start({"--window"}, env, error)) << error;
+    for (const Press& press : walk.keys) {
+      if (press.heldSeconds > 0) {
+        launcher.HoldKey(press.key, press.heldSeconds);
+      } else {
+        launcher.Key(press.key);
+      }
+      launcher.Pause(0.3);  // a person's pace between keys
+    }
+    // The focus has come to rest there once two grabs a second apart (five slow frames) show it.
+    std::string seen;
+    int showing = 0;
+    const bool rests = test::WaitUntil(
+        [&] {
+          const auto image = launcher.Grab();
+          seen = image ? OneFrameAround(*image, walk.focus) : "no grab";
+          showing = seen.empty() ? showing + 1 : 0;
+          if (showing >= 2) return true;
+          launcher.Pause(1.0);
+          return false;
+        },
+        std::chrono::seconds(20));
+    EXPECT_TRUE(rests) << seen;
+  }
 }
 
 TEST_F(DeckWindowTest, LaunchGameWaitsForTheRunningJobThenStartsTheGameAndCloses) {

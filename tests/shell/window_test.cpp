@@ -191,6 +191,7 @@ TEST_F(LauncherWindowTest, OnSlowFramesTheHeaderDoubleClickMaximisesAndRestoresA
     GTEST_SKIP() << "no Xvfb, xdotool or openbox";
   auto env = Env();
   env["VNR_LAUNCHER_SIZE"] = "1040x660";
+  env["VNR_LAUNCHER_SLOW_FRAMES"] = "0.25";  // four frames a second
   test::LauncherWindow launcher;
   launcher.UseWindowManager();
   std::string error;
@@ -198,7 +199,6 @@ TEST_F(LauncherWindowTest, OnSlowFramesTheHeaderDoubleClickMaximisesAndRestoresA
   const auto before = launcher.WindowGeometry();
   ASSERT_TRUE(before.has_value());
   ASSERT_EQ(before->width, 1040);
-  launcher.Starve(0.2);
   const auto maximised = [&] {
     return launcher.Maximised() &&
            launcher.WindowGeometry() == test::LauncherWindow::Geometry{0, 0, 1600, 1000};

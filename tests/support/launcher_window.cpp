@@ -103,7 +103,6 @@ bool LauncherWindow::Available() {
 bool LauncherWindow::WindowManagerAvailable() { return access(kOpenbox, X_OK) == 0; }
 
 LauncherWindow::~LauncherWindow() {
-  StopStarving();
   int code = 0;
   if (followedPid_ > 0 && kill(followedPid_, SIGTERM) == 0)
     WaitUntil([&] { return kill(followedPid_, 0) != 0; }, std::chrono::seconds(10));
@@ -335,28 +334,12 @@ void LauncherWindow::Key(const std::string& keys) {
   Xdotool({"keydown", keys, "sleep", "0.03", "keyup", keys});
 }
 
+void LauncherWindow::HoldKey(const std::string& keys, double seconds) {
+  Xdotool({"keydown", keys, "sleep", std::to_string(seconds), "keyup", keys});
+}
+
 void LauncherWindow::Pause(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
-
-void LauncherWindow::Starve(double stoppedSeconds) {
-  StopStarving();
-  const auto pid = static_cast<pid_t>(launcher_.Id());
-  starving_ = true;
-  starver_ = std::thread([this, pid, stoppedSeconds] {
-    while (starving_ && kill(pid, SIGSTOP) == 0) {
-      std::this_thread::sleep_for(std::chrono::duration<double>(stoppedSeconds));
-      kill(pid, SIGCONT);
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-  });
-}
-
-void LauncherWindow::StopStarving() {
-  starving_ = false;
-  if (starver_.joinable()) starver_.join();
-  // Never left stopped: ending it, or waiting for it, must find it running.
-  if (launcherRunning_) kill(static_cast<pid_t>(launcher_.Id()), SIGCONT);
 }
 
 std::optional<LauncherWindow::Geometry> LauncherWindow::WindowGeometry() const {

@@ -4,7 +4,6 @@
 // Needs Xvfb and xdotool; Available() says whether they are there.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -12,7 +11,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/process.h"
@@ -89,14 +87,11 @@ class LauncherWindow {
   // to act on the keys: a test waits for what they should change.
   void Type(const std::string& text);
   void Key(const std::string& keys);
+  // A key held down for the given time, then let go.
+  void HoldKey(const std::string& keys, double seconds);
 
   // Waits for the given time, letting the launcher draw.
   void Pause(double seconds);
-
-  // From now on the launcher runs as on a machine busy with other work: it gets the processor for
-  // 30 ms after every stoppedSeconds without it, so that its frames come a few a second and what
-  // the display sends it meanwhile waits for the next one. Until the launcher ends or the test.
-  void Starve(double stoppedSeconds);
 
   // Where the window lies on the screen and its size, as the display has it.
   struct Geometry {
@@ -126,15 +121,12 @@ class LauncherWindow {
   bool AwaitWindow(const std::string& skip, std::string& error);
 
   bool StartWindowManager(std::string& error);
-  void StopStarving();
 
   platform::Process server_;
   platform::Process manager_;
   platform::Process launcher_;
   bool withManager_ = false;
   bool managerRunning_ = false;
-  std::atomic<bool> starving_{false};
-  std::thread starver_;
   bool serverRunning_ = false;
   bool launcherRunning_ = false;
   std::string display_;

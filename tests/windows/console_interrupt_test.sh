@@ -12,9 +12,7 @@ source "$(dirname "$0")/wine_session.sh"
 source "$(dirname "$0")/demo_install.sh"
 wine_session_start
 
-bin="$WINE_SESSION_DIR/bin"
-use_cabinet_double "$bin" "$cabinet" "$tools"
-cp "$launcher" "$bin/vantrel-launcher.exe"
+launcher_in_bin "$launcher" "$cabinet" "$tools"
 make_demo_and_linux_install "$tools" "$linux_launcher" || exit 1
 
 # Each case: the line at whose start Ctrl+C is pressed, and the install folder.

@@ -14,6 +14,14 @@ use_cabinet_double() {
   export VNR_LZMS_PORT
 }
 
+# launcher_in_bin LAUNCHER.exe CABINET.dll LINUX_TOOLS_DIR: sets bin to the session's folder of the
+# programs under test, holding the launcher as vantrel-launcher.exe and the cabinet double.
+launcher_in_bin() {
+  bin="$WINE_SESSION_DIR/bin"
+  use_cabinet_double "$bin" "$2" "$3"
+  cp "$1" "$bin/vantrel-launcher.exe"
+}
+
 # make_demo LINUX_TOOLS_DIR FOLDER FILES: the generator's smallest demo discs (64 MiB, two HD
 # packages) with FILES game files in FOLDER; false, having said so, when it made none.
 make_demo() {

@@ -12,9 +12,7 @@ source "$(dirname "$0")/wine_session.sh"
 source "$(dirname "$0")/demo_install.sh"
 wine_session_start
 
-bin="$WINE_SESSION_DIR/bin"
-use_cabinet_double "$bin" "$cabinet" "$tools"
-cp "$launcher" "$bin/vantrel-launcher.exe"
+launcher_in_bin "$launcher" "$cabinet" "$tools"
 # The earlier install's discs, and newer ones with more files: a mixture of the two shows.
 earlier_discs="$WINE_SESSION_DIR/earlier-discs" discs="$WINE_SESSION_DIR/discs"
 make_demo "$tools" "$earlier_discs" 300 && make_demo "$tools" "$discs" 400 || { tally_end; exit 1; }

@@ -19,9 +19,7 @@ check() {  # check NAME COMMAND...: passes when the command succeeds
   if "$@"; then pass "$name"; else fail "$name"; fi
 }
 
-bin="$WINE_SESSION_DIR/bin"
-use_cabinet_double "$bin" "$cabinet" "$tools"
-cp "$launcher" "$bin/vantrel-launcher.exe"
+launcher_in_bin "$launcher" "$cabinet" "$tools"
 cp "$payload_check" "$bin/vnr-payload-check.exe"
 
 # --- both payloads of the Windows build, through the Compression API calls ---------------------------

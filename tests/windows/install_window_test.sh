@@ -23,9 +23,7 @@ wine_session_start
 wineserver -k
 wineserver -w
 
-bin="$WINE_SESSION_DIR/bin"
-use_cabinet_double "$bin" "$cabinet" "$tools"
-cp "$launcher" "$bin/vantrel-launcher.exe"
+launcher_in_bin "$launcher" "$cabinet" "$tools"
 make_demo_and_linux_install "$tools" "$linux_launcher" || exit 1
 
 footer_names_install() { [ "$(probe footer-green 2>/dev/null)" -gt 60 ]; }

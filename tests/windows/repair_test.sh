@@ -10,9 +10,7 @@ source "$(dirname "$0")/wine_session.sh"
 source "$(dirname "$0")/demo_install.sh"
 wine_session_start
 
-bin="$WINE_SESSION_DIR/bin"
-use_cabinet_double "$bin" "$cabinet" "$tools"
-cp "$launcher" "$bin/vantrel-launcher.exe"
+launcher_in_bin "$launcher" "$cabinet" "$tools"
 discs="$WINE_SESSION_DIR/discs"
 make_demo "$tools" "$discs" 400 || { tally_end; exit 1; }
 disc_options=("--disc1=$(winpath "$discs/disc1.iso")" "--disc2=$(winpath "$discs/disc2.iso")"
@@ -61,5 +59,24 @@ for entry in "${cases[@]}"; do
     fail "$name: repair exit $rc, said $(tail -n 2 <<<"$repair" | tr '\n' '|'); tree: $(diff <(tree "$dir") "$WINE_SESSION_DIR/golden.tree" | head -n 4 | tr '\n' '|')"
   fi
 done
+
+# Soon after a verify, the repair takes the verify's word for every file no one wrote since, and
+# still finds the one changed after it, though its size and modification time were put back.
+rm -rf "$dir"
+cp -a "$golden" "$dir"
+sleep 3.2  # files written just before a check are not vouched for by it
+launch --verify "--dir=$(winpath "$dir")" >/dev/null
+touch -r "$dir/$level" "$WINE_SESSION_DIR/level.time"
+flip "$dir/$level"
+touch -r "$WINE_SESSION_DIR/level.time" "$dir/$level"
+repair="$(launch --repair "${disc_options[@]}" "--data=$(winpath "$dir")")"
+listed=$(($(wc -l <"$dir/vnr-manifest.txt") - 1))
+if grep -qxF "$((listed - 1)) files found whole by a check in the last hour and unchanged since are not read again." <<<"$repair" &&
+   grep -qxF "Damaged: ${level//\//\\} (wrong content)" <<<"$repair" &&
+   [ "$(tree "$dir")" = "$(cat "$WINE_SESSION_DIR/golden.tree")" ]; then
+  pass "a repair soon after a verify reads only the file changed since"
+else
+  fail "a repair soon after a verify said $(tr '\n' '|' <<<"$repair")"
+fi
 
 tally_end

@@ -15,9 +15,7 @@ source "$here/demo_install.sh"
 source "$here/window_driving.sh"
 wine_session_start
 
-bin="$WINE_SESSION_DIR/bin"
-use_cabinet_double "$bin" "$cabinet" "$tools"
-cp "$launcher" "$bin/vantrel-launcher.exe"
+launcher_in_bin "$launcher" "$cabinet" "$tools"
 discs="$WINE_SESSION_DIR/discs"
 make_demo "$tools" "$discs" 400 || { tally_end; exit 1; }
 paths=("$(winpath "$discs/disc1.iso")" "$(winpath "$discs/disc2.iso")"

@@ -33,9 +33,7 @@ if [ -z "$port" ] || ! wine "$trust_ca" "$(winpath "$forge/ca.der")"; then
 fi
 
 # --- an install made by this build -----------------------------------------------------------------
-bin="$WINE_SESSION_DIR/bin"
-use_cabinet_double "$bin" "$cabinet" "$tools"
-cp "$launcher" "$bin/vantrel-launcher.exe"
+launcher_in_bin "$launcher" "$cabinet" "$tools"
 make_demo_and_linux_install "$tools" "$linux_launcher" || exit 1
 install="$WINE_SESSION_DIR/Games/Vantrel Recomp"
 dir="$(winpath "$install")"

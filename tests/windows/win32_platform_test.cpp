@@ -18,6 +18,7 @@
 #include "platform/text.h"
 #include "scratch.h"
 #include "support/file_lock_cases.h"
+#include "support/file_stamp_cases.h"
 #include "support/planted_names.h"
 
 namespace {
@@ -27,6 +28,11 @@ using test::Scratch;
 TEST(FileLock, TheSharedCases) {
   Scratch folder;
   test::CheckFileLockCases(folder.path());
+}
+
+TEST(FileStamp, TheSharedCases) {
+  Scratch folder;
+  test::CheckFileStampCases(folder.path());
 }
 
 std::string ReadAll(const std::wstring& path) {

@@ -13,6 +13,8 @@ for, as the Linux window tests read their windows: window_probe.py WINDOW_ID QUE
   footer-green      how many pixels of the footer's install line are green text
   slot TOP          "FILL GREEN" of the deck slot whose top is at TOP: the brightness of its fill
                     left of its text, and the green pixels of its top edge (the active slot's)
+  focus-frames      the amber frames that keys and the gamepad draw around the focused item
+                    ("frame X0 Y0 X1 Y1" each)
 
 Exits 2 when the window cannot be read (not shown yet, or gone). The coordinates are those of the
 window at 1040x660 and scale 1."""
@@ -132,10 +134,6 @@ def bright_text(c):
     return c[0] > 150 and c[1] > 150 and c[2] > 150
 
 
-def amber_text(c):
-    return c[0] > 200 and 140 < c[1] < 210 and c[2] < 60
-
-
 def outlined_boxes(picture, area, accept, min_width, min_height=10, max_height=60):
     """Rectangles outlined inside area: a run of at least min_width accepted pixels on one row,
     closed by a run with the same ends between min_height and max_height rows below. A run
@@ -171,6 +169,19 @@ def outlined_boxes(picture, area, accept, min_width, min_height=10, max_height=6
             used[j] = True
             break
     return boxes
+
+
+def amber(c):
+    return c[0] > 200 and 140 < c[1] < 210 and c[2] < 60
+
+
+def focus_frames(picture):
+    """The navigation cursor's frames: 2 pixels thick, so each is outlined twice, a pixel apart."""
+    frames = []
+    for box in outlined_boxes(picture, (0, 0, picture.width, picture.height), amber, 40, 10, 80):
+        if not any(all(abs(a - b) <= 2 for a, b in zip(box, seen)) for seen in frames):
+            frames.append(box)
+    return frames
 
 
 def drawn(picture):
@@ -227,7 +238,11 @@ def main():
         browse = outlined_boxes(picture, PANEL, neutral_button_border, 40)
         if not browse:
             return 1
-        print(picture.count(PANEL[0], PANEL[1], PANEL[2], browse[0][1], amber_text))
+        print(picture.count(PANEL[0], PANEL[1], PANEL[2], browse[0][1], amber))
+        return 0
+    if query == 'focus-frames':
+        for box in focus_frames(picture):
+            print('frame', *box)
         return 0
     if query == 'footer-green':
         print(picture.count(405, 630, 900, 656, green_text))

@@ -262,6 +262,22 @@ bool GetFileIdentity(const std::wstring& path, FileIdentity& identity) {
   return true;
 }
 
+namespace {
+int64_t Nanoseconds(const struct timespec& time) {
+  return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+}  // namespace
+
+bool GetFileStamp(const std::wstring& path, FileStamp& stamp) {
+  struct stat info;
+  if (!Stat(path, info)) return false;
+  stamp.identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  stamp.size = static_cast<uint64_t>(info.st_size);
+  stamp.modifiedNs = Nanoseconds(info.st_mtim);
+  stamp.changedNs = Nanoseconds(info.st_ctim);
+  return true;
+}
+
 bool backend::VolumeFreeSpace(const std::wstring& path, uint64_t& bytes) {
   struct statvfs info;
   if (statvfs(Narrow(path).c_str(), &info) != 0) return false;

@@ -228,6 +228,29 @@ bool GetFileIdentity(const std::wstring& path, FileIdentity& identity) {
   return true;
 }
 
+namespace {
+// FILETIME counts 100 ns steps since 1601-01-01; the stamps count nanoseconds since 1970.
+constexpr int64_t kFileTimeAt1970 = 116'444'736'000'000'000;
+int64_t UnixNanoseconds(const LARGE_INTEGER& fileTime) {
+  return (fileTime.QuadPart - kFileTimeAt1970) * 100;
+}
+}  // namespace
+
+bool GetFileStamp(const std::wstring& path, FileStamp& stamp) {
+  const OwnedHandle handle = OpenForQuery(path);
+  BY_HANDLE_FILE_INFORMATION info;
+  FILE_BASIC_INFO times;
+  if (!handle.Valid() || !GetFileInformationByHandle(handle.Get(), &info) ||
+      !GetFileInformationByHandleEx(handle.Get(), FileBasicInfo, &times, sizeof times))
+    return false;
+  stamp.identity = {info.dwVolumeSerialNumber,
+                    (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  stamp.size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  stamp.modifiedNs = UnixNanoseconds(times.LastWriteTime);
+  stamp.changedNs = UnixNanoseconds(times.ChangeTime);
+  return true;
+}
+
 bool backend::VolumeFreeSpace(const std::wstring& path, uint64_t& bytes) {
   ULARGE_INTEGER available;
   if (!GetDiskFreeSpaceExW(path.c_str(), &available, nullptr, nullptr)) return false;

@@ -32,6 +32,7 @@
 #include "shell/frame_pacer.h"
 #include "shell/gamepad.h"
 #include "shell/header_clicks.h"
+#include "shell/key_repeat.h"
 #include "shell/launcher_state.h"
 #include "shell/startup.h"
 #include "shell/window_control.h"
@@ -43,6 +44,7 @@ constexpr const char* kNoDeviceText = "OpenGL 3 is not available on this PC.";
 
 SDL_Window* g_window = nullptr;
 Gamepad g_gamepad;
+SystemKeyRepeats g_keyRepeats;
 // The last hit test put the pointer on the header's drag area; the press that follows is the
 // system's, and pairs with the next into the header's double-click.
 bool g_lastHitDrags = false;
@@ -237,12 +239,27 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
+// The system's repeat of a held key reaches ImGui as a new press: a release first, then the
+// key-down (ImGui's own repeat is off, see shell/key_repeat.h). False for a repeat to drop.
+bool PassKeyRepeat(const SDL_KeyboardEvent& key) {
+  if (!g_keyRepeats.TakeFirst(static_cast<int>(key.scancode))) return false;
+  SDL_Event release{};
+  release.key = key;
+  release.key.type = SDL_EVENT_KEY_UP;
+  release.key.down = false;
+  release.key.repeat = false;
+  ImGui_ImplSDL3_ProcessEvent(&release);
+  return true;
+}
+
 void PumpSdlEvents() {
   const Uint64 now = SDL_GetTicks();
   g_readGapMs = now - g_lastReadMs;
   g_lastReadMs = now;
+  g_keyRepeats.NewPump();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_EVENT_KEY_DOWN && event.key.repeat && !PassKeyRepeat(event.key)) continue;
     ImGui_ImplSDL3_ProcessEvent(&event);
     if (event.type == SDL_EVENT_QUIT) State.quit_requested = true;
     if (event.type >= SDL_EVENT_WINDOW_FIRST && event.type <= SDL_EVENT_WINDOW_LAST) {

@@ -27,6 +27,7 @@
 #include "shell/frame_loop.h"
 #include "shell/frame_pacer.h"
 #include "shell/gamepad.h"
+#include "shell/key_repeat.h"
 #include "shell/launcher_state.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
@@ -45,6 +46,7 @@ constexpr const wchar_t* kNoDeviceText = L"Direct3D 11 is not available on this 
 HWND g_window = nullptr;
 D3D11Device g_device;
 Gamepad g_gamepad;
+SystemKeyRepeats g_keyRepeats;
 
 std::wstring Wide(const char* text) { return platform::Utf8ToWide(text); }
 
@@ -148,7 +150,22 @@ LRESULT HitTest(LPARAM lParam) {
   return ToHitCode(ZoneAt(point.x, point.y, client.right, client.bottom, IsMaximised()));
 }
 
+// A key-down whose key was already down is the system's repeat of a held key.
+bool IsKeyRepeat(UINT message, LPARAM lParam) {
+  return (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && (lParam & (LPARAM{1} << 30)) != 0;
+}
+
+// The system's repeat reaches ImGui as a new press: a release first, then the key-down (ImGui's own
+// repeat is off, see shell/key_repeat.h). False for a repeat to drop.
+bool PassKeyRepeat(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!g_keyRepeats.TakeFirst(static_cast<int>(wParam))) return false;
+  const UINT release = message == WM_KEYDOWN ? WM_KEYUP : WM_SYSKEYUP;
+  ImGui_ImplWin32_WndProcHandler(window, release, wParam, lParam | (LPARAM{3} << 30));
+  return true;
+}
+
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (IsKeyRepeat(message, lParam) && !PassKeyRepeat(window, message, wParam, lParam)) return 0;
   if (ImGui_ImplWin32_WndProcHandler(window, message, wParam, lParam)) return 1;
   switch (message) {
     case WM_DESTROY:
@@ -248,6 +265,7 @@ int NoDevice() {
 
 // Every waiting message; a quit message ends the frame loop.
 void PumpMessages() {
+  g_keyRepeats.NewPump();
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&message);
