@@ -60,6 +60,10 @@ struct DeckState {
   // has passed, so that a double-click meant to rename never starts, verifies or exits first.
   int pendingSlot = -1;
   double pendingClickTime = 0;  // ImGui time of the click
+  // The label as the input had it when it took the keys: a rename that ends with it unchanged
+  // (Escape, or Enter on the same text) renamed nothing.
+  int labelInputSlot = -1;
+  std::string labelBeforeInput;
   // The screen the last frame showed, and the slot that takes the keyboard and gamepad focus
   // this frame (-1: none) after they left a panel.
   Screen shownScreen = Screen::Home;
@@ -83,16 +87,34 @@ void Text(ImDrawList* list, ImFont* font, ImVec2 pos, Color color, std::string_v
 
 // --- Dispatch -------------------------------------------------------------------------------
 
+constexpr const char* kWaitForJob = "Wait for the current operation to finish.";
+
+// Why the slot's action cannot run now, or null when it can.
+const char* RefusalOf(int slot) {
+  if (slot == 0 && !Installed())
+    return "The game is not installed yet: set it up from your discs first.";
+  if (slot == 4 && !Installed()) return "Nothing to verify: the game is not installed.";
+  if ((slot == 0 || slot == 4) && State.job_busy.load()) return kWaitForJob;
+  return nullptr;
+}
+
+// A refused action was not dispatched: the active slot, the globe and the console's dispatch
+// line stay as they were, and only the reason is said. Starting the game without an install
+// leads to where one is made.
+void Refuse(int slot, const char* reason) {
+  AddConsoleLine(reason, ColAmber);
+  if (slot == 0 && !Installed()) State.current_screen = Screen::Install;
+}
+
+void PlaySlotCue(int slot) {
+  if (slot == kExitSlot) {
+    SoundFall();
+  } else {
+    SoundClick();
+  }
+}
+
 void LaunchFromDeck() {
-  if (!Installed()) {
-    AddConsoleLine("The game is not installed yet: set it up from your discs first.", ColAmber);
-    State.current_screen = Screen::Install;
-    return;
-  }
-  if (State.job_busy.load()) {
-    AddConsoleLine("Wait for the current operation to finish.", ColAmber);
-    return;
-  }
   // The game opens the controller itself and must not find it held by the launcher.
   ReleaseGamepad();
   if (!core::LaunchGame(State.install_dir)) {
@@ -119,14 +141,6 @@ void OpenInstallOrUpdate() {
 }
 
 void VerifyFromDeck() {
-  if (!Installed()) {
-    AddConsoleLine("Nothing to verify: the game is not installed.", ColAmber);
-    return;
-  }
-  if (State.job_busy.load()) {
-    AddConsoleLine("Wait for the current operation to finish.", ColAmber);
-    return;
-  }
   const std::wstring dir = State.install_dir;
   StartJob("verify", [dir](core::OperationContext& context) { core::VerifyInstall(context, dir); });
 }
@@ -135,6 +149,9 @@ void VerifyFromDeck() {
 
 void CommitLabel(int slot) {
   CommitSlotLabel(slot);
+  const bool unchanged =
+      g_deck.labelInputSlot == slot && g_deck.labelBeforeInput == LabelBuffer(slot);
+  if (unchanged) return;
   AddConsoleLine(std::string("Renamed [") + SlotAt(slot).tag + "] -> \"" + LabelBuffer(slot) + "\"",
                  ColAmber);
 }
@@ -161,9 +178,14 @@ void DrawLabelInput(int slot, ImVec2 pos, float width) {
   ImGui::PushStyleColor(ImGuiCol_FrameBg, 0xF20F0802);
   ImGui::PushStyleColor(ImGuiCol_Border, ColAmber);
   if (editingThis && !ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
+  const std::string before = LabelBuffer(slot);
   const bool enter = ImGui::InputText(
       "##lbl", LabelBuffer(slot), kLabelInputBytes,
       ImGuiInputTextFlags_CharsUppercase | ImGuiInputTextFlags_EnterReturnsTrue);
+  if (ImGui::IsItemActivated()) {
+    g_deck.labelInputSlot = slot;
+    g_deck.labelBeforeInput = before;
+  }
   const bool left = ImGui::IsItemDeactivated();
   ImGui::PopStyleColor(3);
 
@@ -184,10 +206,32 @@ void DrawLabelInput(int slot, ImVec2 pos, float width) {
 // Opening a panel is undone by BACK TO MAP; starting the game, a verify or leaving is not.
 bool ActsAtOnce(int slot) { return slot == 1 || slot == 2 || slot == 3; }
 
+// The slot's action, or the reason it cannot run now.
+void RunSlot(int slot) {
+  if (const char* reason = RefusalOf(slot)) {
+    Refuse(slot, reason);
+    return;
+  }
+  const Slot& info = SlotAt(slot);
+  g_deck.activeSlot = slot;
+  SelectGlobeMarker(info.marker);
+  AddConsoleLine(std::string("DISPATCH [") + info.tag + "] :: \"" + SlotLabel(slot) + "\"", ColCyan);
+  switch (slot) {
+    case 0: LaunchFromDeck(); break;
+    case 1: OpenInstallOrUpdate(); break;
+    case 2: State.current_screen = Screen::Video; break;
+    case 3: State.current_screen = Screen::Controls; break;
+    case 4: VerifyFromDeck(); break;
+    case kExitSlot: State.quit_requested = true; break;
+    default: break;
+  }
+}
+
+// The waiting slot's cue sounded with its click; its action runs now.
 void RunPendingSlot() {
   const int slot = g_deck.pendingSlot;
   g_deck.pendingSlot = -1;
-  if (slot >= 0) Dispatch(slot);
+  if (slot >= 0) RunSlot(slot);
 }
 
 // A mouse click on a slot that cannot be taken back waits out the double-click time; keys and
@@ -206,6 +250,8 @@ void ClickSlot(int slot) {
     Dispatch(slot);
     return;
   }
+  // The click is taken at once, by its cue and the slot's pressed look, however long the wait.
+  PlaySlotCue(slot);
   g_deck.pendingSlot = slot;
   g_deck.pendingClickTime = ImGui::GetTime();
 }
@@ -247,18 +293,19 @@ void EnterPanelOnDown(int slot, ImGuiID id) {
   if (downFromHere && SlotPanelOpen(slot)) FocusFirstPanelRow();
 }
 
-// An invisible button that also reads as hovered while keyboard or gamepad navigation rests on it.
-bool SlotButton(int slot, ImVec2 pos, ImVec2 size, bool& hovered) {
+// An invisible button that also reads as hovered while keyboard or gamepad navigation rests on it,
+// and as held while the button is pressed on it.
+bool SlotButton(int slot, ImVec2 pos, ImVec2 size, bool& hovered, bool& held) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const ImGuiID id = window->GetID("##slot");
   const ImRect box(pos, ImVec2(pos.x + size.x, pos.y + size.y));
   ImGui::SetCursorScreenPos(pos);
   ImGui::ItemSize(size);
   hovered = false;
+  held = false;
   if (!ImGui::ItemAdd(box, id)) return false;
   if (g_deck.focusSlot == slot) ImGui::SetFocusID(id, window);
   EnterPanelOnDown(slot, id);
-  bool held = false;
   return ImGui::ButtonBehavior(box, id, &hovered, &held, 0);
 }
 
@@ -268,16 +315,17 @@ void DrawSlotFocus(ImVec2 min, ImVec2 max) {
   ImGui::RenderNavCursor(ImRect(min, max), ImGui::GetCurrentWindow()->GetID("##slot"));
 }
 
-void DrawSlotOutline(ImDrawList* list, ImVec2 min, ImVec2 max, Color color) {
+void DrawSlotOutline(ImDrawList* list, ImVec2 min, ImVec2 max, Color color, float thickness) {
   const float cut = Px(10);
   const ImVec2 points[6] = {
       {min.x + cut, min.y}, {max.x, min.y}, {max.x, max.y - cut},
       {max.x - cut, max.y}, {min.x, max.y}, {min.x, min.y + cut},
   };
-  list->AddPolyline(points, 6, color, ImDrawFlags_Closed, 1.0f);
+  list->AddPolyline(points, 6, color, ImDrawFlags_Closed, thickness);
 }
 
-Color SlotLeftColor(int slot, bool hovered, bool active) {
+Color SlotLeftColor(int slot, bool hovered, bool active, bool pressed) {
+  if (pressed) return WithAlpha(SlotAt(slot).accent, 0x73);
   if (active) return 0x3366FF00;
   if (!hovered) return 0x17FFE500;
   if (slot == 0) return 0x2E66FF00;
@@ -291,12 +339,13 @@ bool DrawSlot(int slot, float x, float y, float w, float h) {
   const Slot& info = SlotAt(slot);
   const bool editing = g_deck.editMode || g_deck.editingSlot == slot;
   bool hovered = false;
+  bool held = false;
   bool clicked = false;
   if (editing) {
     ImGui::SetCursorScreenPos(ImVec2(x, y));
     ImGui::Dummy(ImVec2(w, h));
   } else {
-    clicked = SlotButton(slot, ImVec2(x, y), ImVec2(w, h), hovered);
+    clicked = SlotButton(slot, ImVec2(x, y), ImVec2(w, h), hovered, held);
     if (slot == 0) ImGui::SetItemDefaultFocus();
     if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
       g_deck.editingSlot = slot;
@@ -305,16 +354,20 @@ bool DrawSlot(int slot, float x, float y, float w, float h) {
     }
   }
   const bool active = g_deck.activeSlot == slot;
+  // Pressed: held down, or clicked and waiting out the double-click time. It sits back in place,
+  // lit in its accent, until its action runs.
+  const bool pressed = held || (clicked && !ActsAtOnce(slot)) || g_deck.pendingSlot == slot;
 
-  const float s = hovered ? Px(3) : 0;
+  const float s = hovered && !pressed ? Px(3) : 0;
   const ImVec2 min(x + s, y);
   const ImVec2 max(x + w + s, y + h);
+  const bool lit = hovered || active || pressed;
   list->AddRectFilledMultiColor(ImVec2(min.x + 1, min.y + 1), ImVec2(max.x - 1, max.y - 1),
-                                SlotLeftColor(slot, hovered, active),
-                                hovered || active ? 0xF52E1C0A : 0xEB211307,
-                                hovered || active ? 0xF52E1C0A : 0xEB211307,
-                                SlotLeftColor(slot, hovered, active));
-  DrawSlotOutline(list, min, max, hovered ? info.accent : active ? ColGreen : 0x57FFE500);
+                                SlotLeftColor(slot, hovered, active, pressed),
+                                lit ? 0xF52E1C0A : 0xEB211307, lit ? 0xF52E1C0A : 0xEB211307,
+                                SlotLeftColor(slot, hovered, active, pressed));
+  DrawSlotOutline(list, min, max, hovered || pressed ? info.accent : active ? ColGreen : 0x57FFE500,
+                  pressed ? Px(2) : 1.0f);
   list->AddRectFilled(min, ImVec2(min.x + Px(3), max.y), info.accent);
 
   const float mid = y + h / 2;
@@ -389,24 +442,8 @@ std::string SlotLabel(int slot) {
 }
 
 void Dispatch(int slot) {
-  const Slot& info = SlotAt(slot);
-  g_deck.activeSlot = slot;
-  SelectGlobeMarker(info.marker);
-  if (slot == kExitSlot) {
-    SoundFall();
-  } else {
-    SoundClick();
-  }
-  AddConsoleLine(std::string("DISPATCH [") + info.tag + "] :: \"" + SlotLabel(slot) + "\"", ColCyan);
-  switch (slot) {
-    case 0: LaunchFromDeck(); break;
-    case 1: OpenInstallOrUpdate(); break;
-    case 2: State.current_screen = Screen::Video; break;
-    case 3: State.current_screen = Screen::Controls; break;
-    case 4: VerifyFromDeck(); break;
-    case kExitSlot: State.quit_requested = true; break;
-    default: break;
-  }
+  PlaySlotCue(slot);
+  RunSlot(slot);
 }
 
 bool LabelEditMode() { return g_deck.editMode; }

@@ -39,6 +39,7 @@ constexpr float kHeaderHeight = 46;
 constexpr float kFooterHeight = 30;
 constexpr float kPillHeight = 22;
 constexpr float kPillTop = 12;
+constexpr float kScrollbarGap = 8;
 
 constexpr const char* kSkipOnText =
     "Launcher skipped at start: the game starts directly. Hold Shift while starting to see the "
@@ -363,7 +364,8 @@ void DrawBackLink() {
   const char* text = "BACK TO MAP";
   const float w = TextWidth(font, text);
   const ImVec2 saved = ImGui::GetCursorScreenPos();
-  const float contentRight = saved.x + ImGui::GetContentRegionAvail().x;
+  // The panel's scroll bar runs right of the content: the link keeps clear of it.
+  const float contentRight = saved.x + ImGui::GetContentRegionAvail().x - Px(kScrollbarGap);
   const float x = contentRight - (w + Px(12));
   const float y = saved.y;
   ImGui::SetCursorScreenPos(ImVec2(x, y));
@@ -518,6 +520,14 @@ void DrawScanLines(float w, float h) {
   for (float y = 0; y < h; y += step) list->AddLine(ImVec2(0, y), ImVec2(w, y), 0x06FFE500);
 }
 
+// Some item hovered or held at the end of the frame. A press on the window's bare ground holds
+// the window itself until the release, which is no item: the header's free stretch stays the
+// caption for the double-click's second press.
+bool AnItemIsHot() {
+  const ImGuiID ground = ImGui::GetCurrentWindow()->MoveId;
+  return ImGui::IsAnyItemHovered() || (ImGui::IsAnyItemActive() && ImGui::GetActiveID() != ground);
+}
+
 }  // namespace
 
 void FocusFirstPanelRow() { g_focusFirstPanelRow = true; }
@@ -559,7 +569,7 @@ void DrawFrame() {
   DrawRightColumn(deckRight, w);
   DrawScanLines(w, h);
 
-  State.header_hot = ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive();
+  State.header_hot = AnItemIsHot();
   ImGui::End();
 }
 

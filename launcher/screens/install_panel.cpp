@@ -30,6 +30,13 @@ constexpr const char* kNewInstallSubtitle =
 constexpr const char* kInstalledNote =
     "The game is set up. Install again only to repair it or to move it: pick the discs again "
     "below.";
+// After a verify that failed, in the warning's colour, as the status line and the console say it.
+constexpr const char* kRepairableNote =
+    "The last verify found damaged files. REPAIR writes only those again: pick the discs again "
+    "below.";
+constexpr const char* kDamagedNote =
+    "The last verify found the install damaged. Install again to repair it: pick the discs again "
+    "below.";
 constexpr const char* kDisc1Hint =
     "Quorath's Halcrest - Vantrel (USA, Europe) (En,Fr,Es,Nl,Sv,No,Da) (Disc 1) (Campaign Part 1 "
     "& Multiplayer).iso";
@@ -64,19 +71,28 @@ struct InstallForm {
 
 InstallForm g_form;
 
+// The heading follows the last verify's verdict: an install it found damaged is not called
+// installed and set up.
 void DrawHeading() {
   if (State.install_dir.empty()) {
     PanelHeading(kTitle, kNewInstallSubtitle);
     return;
   }
+  const bool damaged = State.install_damaged;
   const std::string subtitle =
-      "INSTALLED // " + platform::WideToUtf8(State.install_dir) + " // v" +
+      std::string(damaged ? "INSTALL DAMAGED // " : "INSTALLED // ") +
+      platform::WideToUtf8(State.install_dir) + " // v" +
       platform::WideToUtf8(core::ReadInstalledVersion(State.install_dir));
-  PanelHeading(kTitle, subtitle.c_str());
+  PanelHeading(kTitle, subtitle.c_str(), damaged ? ColAmber : ColMuted);
+  const char* note = !damaged                    ? kInstalledNote
+                     : State.install_repairable ? kRepairableNote
+                                                : kDamagedNote;
   PushFontAtItsSize(State.FontHud);
+  if (damaged) ImGui::PushStyleColor(ImGuiCol_Text, ColAmber);
   ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(kInstalledNote);
+  ImGui::TextUnformatted(note);
   ImGui::PopTextWrapPos();
+  if (damaged) ImGui::PopStyleColor();
   ImGui::PopFont();
   ImGui::Spacing();
 }

@@ -101,7 +101,7 @@ bool ThemedButton(const char* label, Color accent, bool enabled) {
   return clicked;
 }
 
-void PanelHeading(const char* title, const char* subtitle) {
+void PanelHeading(const char* title, const char* subtitle, Color subtitleColor) {
   PushFontAtItsSize(State.FontHeading);
   ImGui::PushStyleColor(ImGuiCol_Text, ColCyan);
   ImGui::TextUnformatted(title);
@@ -109,7 +109,7 @@ void PanelHeading(const char* title, const char* subtitle) {
   ImGui::PopFont();
   if (subtitle != nullptr) {
     PushFontAtItsSize(State.FontHud);
-    ImGui::PushStyleColor(ImGuiCol_Text, ColMuted);
+    ImGui::PushStyleColor(ImGuiCol_Text, subtitleColor);
     // A subtitle wider than the panel gives up its middle (the install path's), keeping its start
     // and the version at its end; the whole text shows under the pointer.
     ImFont* hud = State.FontHud;
@@ -202,6 +202,11 @@ ScrollCues DrawScrollCues() {
     const float right = max.x - Px(6);
     const float y = max.y - hintSize.y - Px(1);
     const float m = y + hintSize.y * 0.5f;
+    // The hint sits on a plate of its own: the half-hidden row below it (a combo's arrow at the
+    // row's right end) never shows through beside the caret.
+    const float plateLeft = right - 2 * caret - Px(12) - hintSize.x;
+    list->AddRectFilled(ImVec2(plateLeft, y - Px(2)), max, WithAlpha(ColViewFill, 0xFF));
+    list->AddLine(ImVec2(plateLeft, y - Px(2)), ImVec2(max.x, y - Px(2)), ColHairline, 1.0f);
     list->AddTriangleFilled(ImVec2(right - 2 * caret, m - caret * 0.6f),
                             ImVec2(right, m - caret * 0.6f), ImVec2(right - caret, m + caret * 0.6f),
                             ColCyan);

@@ -33,8 +33,8 @@ bool ThemedButton(const char* label, Color accent, bool enabled = true);
 // Text in the HUD font and the given colour, wrapped at the right edge of the window.
 void HudText(const char* text, Color color);
 
-// Every panel's heading; subtitle may be null.
-void PanelHeading(const char* title, const char* subtitle);
+// Every panel's heading; subtitle may be null. A subtitle that warns takes its own colour.
+void PanelHeading(const char* title, const char* subtitle, Color subtitleColor = ColMuted);
 
 // Draws text one character at a time, each advanced by its width plus extra (logical pixels).
 void SpacedText(ImFont* font, ImVec2 pos, Color color, std::string_view text, float extra);

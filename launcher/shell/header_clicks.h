@@ -9,18 +9,17 @@ namespace ui {
 
 class HeaderDoubleClick {
  public:
-  // Two presses at most intervalMs apart and maxDistance pixels apart on each axis pair up.
-  HeaderDoubleClick(std::uint32_t intervalMs, int maxDistance)
-      : intervalMs_(intervalMs), maxDistance_(maxDistance) {}
+  // Two presses at most maxDistance pixels apart on each axis pair up.
+  explicit HeaderDoubleClick(int maxDistance) : maxDistance_(maxDistance) {}
 
   // A press on the header's drag area at timeMs, at (x, y) on the screen; true when it completes
-  // a double-click, after which the next press starts a new pair.
-  bool Press(std::uint32_t timeMs, int x, int y);
+  // a double-click (the first press at most intervalMs before), after which the next press starts
+  // a new pair.
+  bool Press(std::uint32_t timeMs, int x, int y, std::uint32_t intervalMs);
   // A press anywhere else: the next header press starts a new pair.
   void Reset() { pending_ = false; }
 
  private:
-  std::uint32_t intervalMs_;
   int maxDistance_;
   bool pending_ = false;
   std::uint32_t firstTime_ = 0;

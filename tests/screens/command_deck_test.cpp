@@ -179,12 +179,15 @@ TEST_F(CommandDeckTest, ClickingASlotDispatchesIt) {
   EXPECT_EQ(g_played.back(), ui::Cue::Click);
   EXPECT_FALSE(ui::State.quit_requested);
 
-  // Leaving cannot be taken back: it waits out the double-click time first.
+  // Leaving cannot be taken back: it waits out the double-click time first. The click is taken at
+  // once, with its cue, and the wait's end runs the action without a second one.
   Click(SlotCentre(5));
   EXPECT_FALSE(ui::State.quit_requested);
+  ASSERT_EQ(g_played.back(), ui::Cue::Fall) << "no cue for the click";
+  const size_t cues = g_played.size();
   WaitOutDoubleClick();
   EXPECT_TRUE(HasLine("DISPATCH [SLOT 06] :: \"EXIT ORVX\"", ui::ColCyan)) << Console();
-  EXPECT_EQ(g_played.back(), ui::Cue::Fall);
+  EXPECT_EQ(g_played.size(), cues);
   EXPECT_TRUE(ui::State.quit_requested);
 }
 
@@ -236,10 +239,11 @@ TEST_F(CommandDeckTest, ADoubleClickSplitBySlowFramesStillRenames) {
 
 // A click on one slot while another waits runs the waiting one too: it was no double-click.
 TEST_F(CommandDeckTest, AClickElsewhereRunsTheWaitingSlot) {
-  Click(SlotCentre(4));
+  Click(SlotCentre(5));
   EXPECT_EQ(Console().find("DISPATCH"), std::string::npos) << Console();
   Click(SlotCentre(3));
-  EXPECT_TRUE(HasLine("DISPATCH [SLOT 05] :: \"VERIFY INTEGRITY\"", ui::ColCyan)) << Console();
+  EXPECT_TRUE(HasLine("DISPATCH [SLOT 06] :: \"EXIT ORVX\"", ui::ColCyan)) << Console();
+  EXPECT_TRUE(ui::State.quit_requested);
   EXPECT_TRUE(HasLine("DISPATCH [SLOT 04] :: \"INPUT & CONTROLS\"", ui::ColCyan)) << Console();
 }
 
@@ -295,7 +299,8 @@ TEST_F(CommandDeckTest, EscapeWhileTypingPutsTheOldLabelBack) {
   EXPECT_NE(Label(4), "CHECK DISCS");
   Press(ImGuiKey_Escape);
   EXPECT_EQ(Label(4), "CHECK DISCS");
-  EXPECT_TRUE(HasLine("Renamed [SLOT 05] -> \"CHECK DISCS\"", ui::ColAmber)) << Console();
+  // Nothing was renamed, and the console says nothing of it.
+  EXPECT_EQ(Console().find("Renamed"), std::string::npos) << Console();
   EXPECT_NE(LauncherIni().find("Slot5=CHECK DISCS\n"), std::string::npos) << LauncherIni();
   EXPECT_FALSE(ImGui::IsAnyItemActive());
 }
@@ -620,9 +625,10 @@ class DispatchTest : public CommandDeckTest {
   }
 };
 
+// A refused action is no dispatch: the console gives only the reason.
 TEST_F(DispatchTest, LaunchWithoutAnInstallOpensTheInstallPanel) {
   ui::Dispatch(0);
-  EXPECT_TRUE(HasLine("DISPATCH [SLOT 01] :: \"LAUNCH GAME\"", ui::ColCyan)) << Console();
+  EXPECT_EQ(Console().find("DISPATCH"), std::string::npos) << Console();
   EXPECT_TRUE(HasLine("The game is not installed yet: set it up from your discs first.",
                       ui::ColAmber))
       << Console();
@@ -636,6 +642,7 @@ TEST_F(DispatchTest, LaunchWaitsForARunningJob) {
   ui::Dispatch(0);
   ui::State.job_busy.store(false);
   EXPECT_TRUE(HasLine("Wait for the current operation to finish.", ui::ColAmber)) << Console();
+  EXPECT_EQ(Console().find("DISPATCH"), std::string::npos) << Console();
   EXPECT_FALSE(ui::State.quit_requested);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(fs::exists(home_.path() / "started"));
@@ -692,12 +699,14 @@ TEST_F(DispatchTest, VerifyDuringAnotherJobSaysToWait) {
   ui::Dispatch(4);
   ui::State.job_busy.store(false);
   EXPECT_TRUE(HasLine("Wait for the current operation to finish.", ui::ColAmber)) << Console();
+  EXPECT_EQ(Console().find("DISPATCH"), std::string::npos) << Console();
   EXPECT_EQ(ui::State.job_name, "install");
 }
 
 TEST_F(DispatchTest, VerifyRunsAsAJobOnTheInstall) {
   ui::Dispatch(4);
   EXPECT_TRUE(HasLine("Nothing to verify: the game is not installed.", ui::ColAmber)) << Console();
+  EXPECT_EQ(Console().find("DISPATCH"), std::string::npos) << Console();
   EXPECT_FALSE(ui::State.job_busy.load());
 
   MakeInstall(true);

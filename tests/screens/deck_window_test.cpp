@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "support/launcher_window.h"
@@ -215,6 +217,82 @@ TEST_F(DeckWindowTest, SlotsDispatchAndLabelsAreRenamedRestoredAndReset) {
 
   // Slot 06 closes the launcher.
   launcher.Click(kSlotX, SlotY(5));
+  int code = -1;
+  ASSERT_TRUE(launcher.WaitForExit(30000, code));
+  EXPECT_EQ(code, 0);
+}
+
+// How bright a slot's fill is at its left end, left of its text: brighter when it is pressed.
+int LeftFillBrightness(const test::WindowImage& image, int slot) {
+  int sum = 0;
+  int count = 0;
+  for (int y = SlotTop(slot) + 6; y < SlotTop(slot) + static_cast<int>(kSlotHeight) - 6; ++y) {
+    for (int x = 36; x < 44; ++x, ++count) {
+      const Rgb c = image.At(x, y);
+      sum += c.r + c.g + c.b;
+    }
+  }
+  return count > 0 ? sum / count : 0;
+}
+
+// On frames as slow as a busy laptop's the double-click time that a click on LAUNCH GAME, VERIFY
+// INTEGRITY or EXIT waits out grows to most of a second: the slot shows the click at once, pressed
+// in its accent, and the action comes when the wait ends. Without an install, LAUNCH GAME and
+// VERIFY INTEGRITY are refused, which is no dispatch: neither becomes the active slot.
+TEST_F(DeckWindowTest, OnSlowFramesAWaitingSlotShowsItsPressAtOnceAndARefusedOneStaysInactive) {
+  if (!test::LauncherWindow::Available()) GTEST_SKIP() << "no Xvfb or xdotool";
+  test::LauncherWindow launcher;
+  std::string error;
+  auto env = Env();
+  env["VNR_LAUNCHER_SLOW_FRAMES"] = "0.25";  // four frames a second
+  ASSERT_TRUE(launcher.Start({"--window"}, env, error)) << error;
+  struct Row {
+    const char* slotName;
+    int slot;
+    bool refused;
+    // The action's sign in the window; none for a refusal that only says why.
+    std::function<bool(const std::optional<test::WindowImage>&)> acted;
+  };
+  const Row rows[] = {
+      {"VERIFY INTEGRITY", 4, true, nullptr},
+      // The install panel: the console band shrinks, its progress bar moves down to y = 386.
+      {"LAUNCH GAME", 0, true,
+       [](const auto& image) { return image && IsCyan(image->At(309, 386)); }},
+      {"EXIT ORVX", 5, false, [](const auto& image) { return !image.has_value(); }},
+  };
+  for (const Row& row : rows) {
+    launcher.MoveTo(kSlotX, SlotY(row.slot));
+    const auto hovered = launcher.Grab();
+    ASSERT_TRUE(hovered.has_value());
+    const int rest = LeftFillBrightness(*hovered, row.slot);
+    launcher.ClickNow();
+    // Grabs are counted: the pressed look must show in one before the action's sign does.
+    int grabs = 0;
+    int pressedAt = 0;
+    int actedAt = 0;
+    const bool ended = test::WaitUntil(
+        [&] {
+          ++grabs;
+          const auto image = launcher.Grab();
+          if (row.acted && row.acted(image)) {
+            actedAt = grabs;
+            return true;
+          }
+          const bool pressed = image && LeftFillBrightness(*image, row.slot) > rest + 20;
+          if (pressed && pressedAt == 0) pressedAt = grabs;
+          // A refusal that only speaks has ended once the pressed look came and went.
+          return !row.acted && pressedAt > 0 && !pressed;
+        },
+        std::chrono::seconds(10));
+    EXPECT_GT(pressedAt, 0) << row.slotName << ": no pressed look before the action";
+    ASSERT_TRUE(ended) << row.slotName << ": the wait did not end (grab " << grabs << ")";
+    if (row.refused) {
+      launcher.MoveTo(600, 200);
+      const auto image = launcher.Grab();
+      ASSERT_TRUE(image.has_value());
+      EXPECT_LT(GreenTopEdge(*image, row.slot), 10) << row.slotName << " became the active slot";
+    }
+  }
   int code = -1;
   ASSERT_TRUE(launcher.WaitForExit(30000, code));
   EXPECT_EQ(code, 0);

@@ -139,6 +139,52 @@ TEST_F(GamePanelsWindowTest, TheVideoPanelShowsItsSelectorsAtTheirColumn) {
   EXPECT_LE(left, kPanelLeft + static_cast<int>(0.42 * kPanelWidth) + 2);
 }
 
+// The panel's scroll bar (its grab, faint cyan on the dark view) and bright cyan text.
+bool IsScrollGrab(Rgb c) { return c.r < 20 && c.g >= 50 && c.g <= 100 && c.b >= 60 && c.b <= 115; }
+bool IsCyan(Rgb c) { return c.r < 80 && c.g > 160 && c.b > 180; }
+
+// At UI scale 1.5 in the smallest window (1140 x 750) the video panel scrolls: the scroll bar runs
+// down its right side, clear of BACK TO MAP's text left of it, and the MORE BELOW caret at the
+// bottom stands clear of the half-hidden row under it (whose drop-down arrow is the only thing
+// there with red in it: the caret and the ground have none).
+TEST_F(GamePanelsWindowTest, AtScale15TheScrollBarAndTheMoreBelowCaretKeepClearOfThePanel) {
+  auto env = Env("video");
+  env["VNR_LAUNCHER_SIZE"] = "1140x750";
+  env["SDL_VIDEO_X11_SCALING_FACTOR"] = "1.5";
+  const test::LauncherShot shot = test::TakeLauncherShot(env, home_.path() / "shot.bmp");
+  ASSERT_EQ(shot.run.exitCode, 0) << shot.run.err;
+  ASSERT_TRUE(shot.image.has_value());
+  const test::WindowImage& image = *shot.image;
+  ASSERT_EQ(image.width, 1140);
+  // The scroll bar: the first column from the right part of the window down which its grab runs.
+  int scrollBar = -1;
+  for (int x = image.width - 120; x < image.width && scrollBar < 0; ++x) {
+    int run = 0;
+    for (int y = 100; y < 400 && scrollBar < 0; ++y) {
+      run = IsScrollGrab(image.At(x, y)) ? run + 1 : 0;
+      if (run >= 20) scrollBar = x;
+    }
+  }
+  ASSERT_GT(scrollBar, 0) << "the video panel shows no scroll bar";
+  int textRight = -1;
+  for (int y = 90; y < 150; ++y)
+    for (int x = scrollBar - 200; x < scrollBar; ++x)
+      if (IsCyan(image.At(x, y))) textRight = std::max(textRight, x);
+  ASSERT_GT(textRight, 0) << "no BACK TO MAP";
+  EXPECT_GE(scrollBar - textRight, 4) << "BACK TO MAP runs into the scroll bar";
+  // The caret: the cyan in the last 30 columns left of the scroll bar, low in the panel.
+  int x0 = image.width, y0 = image.height, x1 = -1, y1 = -1;
+  for (int y = 350; y < 600; ++y) {
+    for (int x = scrollBar - 30; x < scrollBar; ++x) {
+      if (!IsCyan(image.At(x, y))) continue;
+      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+  }
+  ASSERT_GT(x1, 0) << "no MORE BELOW caret";
+  EXPECT_EQ(image.Count(x0 - 3, y0 - 3, x1 + 4, y1 + 4, [](Rgb c) { return c.r > 45; }), 0)
+      << "the half-hidden row shows beside the caret";
+}
+
 TEST_F(GamePanelsWindowTest, TheControlsPanelShowsItsSixSelectors) {
   const test::WindowImage image = Shot("controls");
   if (HasFailure()) return;

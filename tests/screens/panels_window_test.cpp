@@ -361,25 +361,112 @@ constexpr int kSlotX = 188;
 int SlotTop(int slot) { return 166 + 59 * slot; }
 int SlotY(int slot) { return SlotTop(slot) + kSlotHeight / 2; }
 
-TEST_F(PanelWindowDrivenTest, AFailedVerifyLeadsToARepairOfTheDamagedFileAlone) {
+// The demo discs, and a whole install made from them by the command line, with its game files
+// in order.
+class InstalledWindowTest : public PanelWindowDrivenTest {
+ protected:
+  void SetUp() override {
+    PanelWindowDrivenTest::SetUp();
+    if (IsSkipped()) return;
+    const auto made = test::RunProgram({test::ToolPath("vnr-testdata"), "demo", "--out",
+                                        discs.string(), "--size-mib", "64", "--files", "200",
+                                        "--hd-packages", "1"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const auto install = test::RunProgram(
+        {test::LauncherPath(), "--install", "--disc1", (discs / "disc1.iso").string(), "--disc2",
+         (discs / "disc2.iso").string(), "--tu", (discs / "tu00000005_00000000").string(),
+         "--dir", installDir.string(), "--no-shortcuts"},
+        Env());
+    ASSERT_EQ(install.exitCode, 0) << install.out;
+    for (const auto& item : fs::recursive_directory_iterator(installDir / "game/data"))
+      if (item.is_regular_file()) games.push_back(item.path());
+    std::sort(games.begin(), games.end());
+    ASSERT_GE(games.size(), 2u);
+  }
+
   const fs::path discs = root_.path() / "d";
-  const auto made = test::RunProgram({test::ToolPath("vnr-testdata"), "demo", "--out",
-                                      discs.string(), "--size-mib", "64", "--files", "200",
-                                      "--hd-packages", "1"});
-  ASSERT_EQ(made.exitCode, 0) << made.err;
   const fs::path installDir = root_.path() / "Games/VantrelRecomp";
-  const auto install = test::RunProgram(
-      {test::LauncherPath(), "--install", "--disc1", (discs / "disc1.iso").string(), "--disc2",
-       (discs / "disc2.iso").string(), "--tu", (discs / "tu00000005_00000000").string(), "--dir",
-       installDir.string(), "--no-shortcuts"},
-      Env());
-  ASSERT_EQ(install.exitCode, 0) << install.out;
-  // One game file goes missing; another one's place on the disk shows whether it was written.
   std::vector<fs::path> games;
-  for (const auto& item : fs::recursive_directory_iterator(installDir / "game/data"))
-    if (item.is_regular_file()) games.push_back(item.path());
-  std::sort(games.begin(), games.end());
-  ASSERT_GE(games.size(), 2u);
+};
+
+bool IsAmberText(Rgb c) { return c.r > 200 && c.g > 140 && c.g < 210 && c.b < 60; }
+
+// Each verify's verdict shows in the install panel's heading, which stays open beside the deck:
+// after a failed one it warns in amber and offers the repair (a narrower button than INSTALL
+// AGAIN) while the install lists its files, or installing again when it does not; after one that
+// passed it is the installed heading again.
+TEST_F(InstalledWindowTest, TheInstallPanelsHeadingFollowsEachVerifysVerdict) {
+  const fs::path lost = games[0];
+  const std::string lostBytes = test::ReadText(lost).value_or("");
+  // An install made before installs listed their files, whose disc layout is lost: damaged, and
+  // with no list to repair from.
+  const fs::path fileList = installDir / "vnr-manifest.txt";
+  const fs::path layout = installDir / "game/_dvd.layout";
+  ASSERT_TRUE(fs::exists(fileList) && fs::exists(layout));
+  struct Step {
+    const char* change;
+    std::function<void()> make;
+    bool warns;
+    bool repairs;  // the action is REPAIR rather than INSTALL AGAIN
+  };
+  const Step steps[] = {
+      {"a game file lost", [&] { fs::remove(lost); }, true, true},
+      {"the file back", [&] { test::WriteText(lost, lostBytes); }, false, false},
+      {"no list of files, the disc layout lost",
+       [&] { fs::remove(fileList), fs::remove(layout); }, true, false},
+  };
+
+  auto env = Env();
+  env["VNR_LAUNCHER_PANEL"] = "install";
+  test::LauncherWindow window;
+  std::string error;
+  ASSERT_TRUE(window.Start({"--window"}, env, error)) << error;
+  // The heading: the panel's top down to the first row's BROWSE.
+  struct Heading {
+    int amber = -1;
+    int actionWidth = -1;
+  };
+  const auto read = [&] {
+    Heading heading;
+    const auto shot = window.Grab();
+    if (!shot) return heading;
+    const auto browse = OutlinedBoxes(*shot, IsNeutralButtonBorder, 40);
+    const auto action = OutlinedBoxes(*shot, IsGreenBorder, 40);
+    if (browse.empty() || action.size() != 1) return heading;
+    heading.amber = shot->Count(kPanelLeft, kPanelTop, kPanelRight, browse[0].y0, IsAmberText);
+    heading.actionWidth = action[0].x1 - action[0].x0;
+    return heading;
+  };
+  Heading installed;
+  ASSERT_TRUE(test::WaitUntil([&] { return (installed = read()).actionWidth > 0; },
+                              std::chrono::seconds(30)))
+      << "the install panel did not show";
+  EXPECT_LT(installed.amber, 20) << "the heading warns before any verify";
+  for (const Step& step : steps) {
+    step.make();
+    window.Click(kSlotX, SlotY(4));  // VERIFY INTEGRITY
+    Heading now;
+    const bool shows = test::WaitUntil(
+        [&] {
+          now = read();
+          const bool warns = now.amber > 150;
+          const bool repairs = now.actionWidth > 0 && now.actionWidth < installed.actionWidth - 20;
+          const bool again = std::abs(now.actionWidth - installed.actionWidth) <= 2;
+          return warns == step.warns && (step.repairs ? repairs : again);
+        },
+        std::chrono::seconds(60));
+    EXPECT_TRUE(shows) << step.change << ": " << now.amber << " amber pixels, the action "
+                       << now.actionWidth << " wide (INSTALL AGAIN: " << installed.actionWidth
+                       << ")";
+  }
+  window.Click(kCloseX, kCloseY);
+  int code = -1;
+  ASSERT_TRUE(window.WaitForExit(30000, code));
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(InstalledWindowTest, AFailedVerifyLeadsToARepairOfTheDamagedFileAlone) {
+  // One game file goes missing; another one's place on the disk shows whether it was written.
   const fs::path lost = games[0];
   const std::string lostBytes = test::ReadText(lost).value_or("");
   fs::remove(lost);

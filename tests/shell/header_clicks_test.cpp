@@ -7,6 +7,9 @@
 
 namespace {
 
+// ImGui's double-click time, as on frames fast enough not to widen it.
+constexpr std::uint32_t kInterval = 300;
+
 struct PressPair {
   const char* name;
   std::uint32_t secondTime;
@@ -25,27 +28,27 @@ TEST(HeaderDoubleClickTest, TwoPressesCloseInTimeAndPlacePair) {
       {"too far down", 1100, 200, 27, false},
   };
   for (const PressPair& c : cases) {
-    ui::HeaderDoubleClick clicks(300, 6);
-    EXPECT_FALSE(clicks.Press(1000, 200, 20)) << c.name;
-    EXPECT_EQ(clicks.Press(c.secondTime, c.secondX, c.secondY), c.maximises) << c.name;
+    ui::HeaderDoubleClick clicks(6);
+    EXPECT_FALSE(clicks.Press(1000, 200, 20, kInterval)) << c.name;
+    EXPECT_EQ(clicks.Press(c.secondTime, c.secondX, c.secondY, kInterval), c.maximises) << c.name;
   }
 }
 
 TEST(HeaderDoubleClickTest, AThirdPressStartsAfreshAndAClickElsewhereBreaksAPair) {
-  ui::HeaderDoubleClick clicks(300, 6);
-  EXPECT_FALSE(clicks.Press(1000, 200, 20));
-  EXPECT_TRUE(clicks.Press(1100, 200, 20));
-  EXPECT_FALSE(clicks.Press(1200, 200, 20)) << "a triple-click maximises once";
-  EXPECT_TRUE(clicks.Press(1250, 200, 20));
+  ui::HeaderDoubleClick clicks(6);
+  EXPECT_FALSE(clicks.Press(1000, 200, 20, kInterval));
+  EXPECT_TRUE(clicks.Press(1100, 200, 20, kInterval));
+  EXPECT_FALSE(clicks.Press(1200, 200, 20, kInterval)) << "a triple-click maximises once";
+  EXPECT_TRUE(clicks.Press(1250, 200, 20, kInterval));
 
-  EXPECT_FALSE(clicks.Press(2000, 200, 20));
+  EXPECT_FALSE(clicks.Press(2000, 200, 20, kInterval));
   clicks.Reset();
-  EXPECT_FALSE(clicks.Press(2100, 200, 20));
+  EXPECT_FALSE(clicks.Press(2100, 200, 20, kInterval));
 
   // A press that misses the pair starts the next one.
-  EXPECT_FALSE(clicks.Press(3000, 200, 20));
-  EXPECT_FALSE(clicks.Press(3500, 200, 20));
-  EXPECT_TRUE(clicks.Press(3600, 200, 20));
+  EXPECT_FALSE(clicks.Press(3000, 200, 20, kInterval));
+  EXPECT_FALSE(clicks.Press(3500, 200, 20, kInterval));
+  EXPECT_TRUE(clicks.Press(3600, 200, 20, kInterval));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -179,6 +180,57 @@ TEST_F(LauncherWindowTest, TheWindowHasItsIconAndHeaderPillsStoreTheirSwitches) 
   const auto settingsIni = test::ReadText(dataDir() / "settings.ini");
   ASSERT_TRUE(settingsIni.has_value());
   EXPECT_NE(settingsIni->find("SkipLauncher=1"), std::string::npos) << *settingsIni;
+}
+
+// Under a window manager and on frames as slow as a busy laptop's (a few a second), the header's
+// free stretch maximises the window with a double-click and restores it to the place and size it
+// had, every time, as the maximise button does. The header's press starts the manager's move of
+// the window, which a press read late, or the double-click's second one, must not leave running.
+TEST_F(LauncherWindowTest, OnSlowFramesTheHeaderDoubleClickMaximisesAndRestoresAsTheButtonDoes) {
+  if (!test::LauncherWindow::Available() || !test::LauncherWindow::WindowManagerAvailable())
+    GTEST_SKIP() << "no Xvfb, xdotool or openbox";
+  auto env = Env();
+  env["VNR_LAUNCHER_SIZE"] = "1040x660";
+  env["VNR_LAUNCHER_SLOW_FRAMES"] = "0.25";  // four frames a second
+  test::LauncherWindow launcher;
+  launcher.UseWindowManager();
+  std::string error;
+  ASSERT_TRUE(launcher.Start({"--window"}, env, error)) << error;
+  const auto before = launcher.WindowGeometry();
+  ASSERT_TRUE(before.has_value());
+  ASSERT_EQ(before->width, 1040);
+  const auto maximised = [&] {
+    return launcher.Maximised() &&
+           launcher.WindowGeometry() == test::LauncherWindow::Geometry{0, 0, 1600, 1000};
+  };
+  const auto restored = [&] {
+    return !launcher.Maximised() && launcher.WindowGeometry() == before;
+  };
+  struct Way {
+    const char* name;
+    std::function<void()> toggle;
+  };
+  const Way ways[] = {
+      // The free stretch between the title and the first pill.
+      {"the header's double-click", [&] { launcher.DoubleClick(340, 20); }},
+      // The button sits 64 left of the window's right edge, wherever that is.
+      {"the maximise button",
+       [&] { launcher.Click(launcher.WindowGeometry().value_or(*before).width - 64, 23); }},
+  };
+  for (const Way& way : ways) {
+    for (int round = 1; round <= 4; ++round) {
+      way.toggle();
+      ASSERT_TRUE(test::WaitUntil(maximised, std::chrono::seconds(10)))
+          << way.name << ", round " << round << ": not maximised";
+      way.toggle();
+      ASSERT_TRUE(test::WaitUntil(restored, std::chrono::seconds(10)))
+          << way.name << ", round " << round << ": not restored as it was";
+    }
+  }
+  launcher.Click(1040 - 24, 23);  // the close button
+  int code = -1;
+  ASSERT_TRUE(launcher.WaitForExit(60000, code));
+  EXPECT_EQ(code, 0);
 }
 
 // Xvfb cannot wait for a refresh, so the loop paces itself at the display's rate (60 when it

@@ -1,6 +1,7 @@
 #include "support/launcher_window.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <signal.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
 constexpr const char* kXdotool = "/usr/bin/xdotool";
+constexpr const char* kOpenbox = "/usr/bin/openbox";
 
 // The value of a colour channel given its mask in a pixel value.
 int Channel(unsigned long pixel, unsigned long mask) {
@@ -98,6 +100,8 @@ bool LauncherWindow::Available() {
   return access(kXvfb, X_OK) == 0 && access(kXdotool, X_OK) == 0;
 }
 
+bool LauncherWindow::WindowManagerAvailable() { return access(kOpenbox, X_OK) == 0; }
+
 LauncherWindow::~LauncherWindow() {
   int code = 0;
   if (followedPid_ > 0 && kill(followedPid_, SIGTERM) == 0)
@@ -105,6 +109,10 @@ LauncherWindow::~LauncherWindow() {
   if (launcherRunning_) {
     platform::EndProcess(launcher_);
     platform::WaitProcess(launcher_, 10000, code);
+  }
+  if (managerRunning_) {
+    platform::EndProcess(manager_);
+    platform::WaitProcess(manager_, 10000, code);
   }
   if (serverRunning_) {
     platform::EndProcess(server_);
@@ -166,6 +174,7 @@ bool LauncherWindow::Start(const std::vector<std::string>& args, const Env& env,
 bool LauncherWindow::StartProgram(const std::string& program, const std::vector<std::string>& args,
                                   const Env& env, std::string& error) {
   if (!StartDisplay(error)) return false;
+  if (withManager_ && !StartWindowManager(error)) return false;
   std::vector<std::wstring> argv{platform::Utf8ToWide(program)};
   for (const auto& arg : args) argv.push_back(platform::Utf8ToWide(arg));
   {
@@ -176,6 +185,41 @@ bool LauncherWindow::StartProgram(const std::string& program, const std::vector<
   }
   launcherRunning_ = true;
   return AwaitWindow(std::string(), error);
+}
+
+// Up once it names its check window on the root, as the extended window manager hints ask.
+bool LauncherWindow::StartWindowManager(std::string& error) {
+  platform::SpawnOptions options;
+  options.quiet = true;
+  {
+    ScopedEnv scoped({{"DISPLAY", display_}});
+    if (!platform::Spawn({platform::Utf8ToWide(kOpenbox), L"--sm-disable"}, options, manager_,
+                         error))
+      return false;
+  }
+  managerRunning_ = true;
+  const bool up = WaitUntil(
+      [&] {
+        XSetErrorHandler(IgnoreXError);
+        Display* display = XOpenDisplay(display_.c_str());
+        if (display == nullptr) return false;
+        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* value = nullptr;
+        const bool named = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1,
+                                              False, AnyPropertyType, &type, &format, &count,
+                                              &after, &value) == Success &&
+                           count == 1;
+        if (value != nullptr) XFree(value);
+        XCloseDisplay(display);
+        return named;
+      },
+      std::chrono::seconds(20));
+  if (!up) error = "the window manager did not start";
+  return up;
 }
 
 bool LauncherWindow::FollowNewWindow(std::string& error) {
@@ -253,6 +297,8 @@ void LauncherWindow::Click(int x, int y) {
 
 void LauncherWindow::ClickInPlace() { Xdotool({"click", "1", "sleep", "0.6"}); }
 
+void LauncherWindow::ClickNow() { Xdotool({"click", "1"}); }
+
 void LauncherWindow::ClickTwice(int x, int y, double gapSeconds) {
   MoveTo(x, y);
   Xdotool({"click", "1", "sleep", std::to_string(gapSeconds), "click", "1", "sleep", "0.6"});
@@ -294,6 +340,52 @@ void LauncherWindow::HoldKey(const std::string& keys, double seconds) {
 
 void LauncherWindow::Pause(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+std::optional<LauncherWindow::Geometry> LauncherWindow::WindowGeometry() const {
+  if (window_.empty()) return std::nullopt;
+  XSetErrorHandler(IgnoreXError);
+  Display* display = XOpenDisplay(display_.c_str());
+  if (display == nullptr) return std::nullopt;
+  std::optional<Geometry> result;
+  const Window window = std::stoul(window_);
+  XWindowAttributes attributes{};
+  Window child = 0;
+  Geometry at;
+  if (XGetWindowAttributes(display, window, &attributes) &&
+      XTranslateCoordinates(display, window, attributes.root, 0, 0, &at.x, &at.y, &child)) {
+    at.width = attributes.width;
+    at.height = attributes.height;
+    result = at;
+  }
+  XCloseDisplay(display);
+  return result;
+}
+
+bool LauncherWindow::Maximised() const {
+  if (window_.empty()) return false;
+  XSetErrorHandler(IgnoreXError);
+  Display* display = XOpenDisplay(display_.c_str());
+  if (display == nullptr) return false;
+  const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  const Atom horizontal = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  const Atom vertical = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* value = nullptr;
+  int found = 0;
+  if (XGetWindowProperty(display, std::stoul(window_), state, 0, 16, False, XA_ATOM, &type,
+                         &format, &count, &after, &value) == Success &&
+      value != nullptr) {
+    const auto* atoms = reinterpret_cast<const Atom*>(value);
+    for (unsigned long i = 0; i < count; ++i)
+      if (atoms[i] == horizontal || atoms[i] == vertical) ++found;
+  }
+  if (value != nullptr) XFree(value);
+  XCloseDisplay(display);
+  return found == 2;
 }
 
 std::optional<WindowImage> LauncherWindow::Grab() const {

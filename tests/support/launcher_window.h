@@ -43,6 +43,12 @@ class LauncherWindow {
 
   // Whether this machine can run these tests (Xvfb and xdotool installed).
   static bool Available();
+  // Whether it has the window manager (openbox) that UseWindowManager runs.
+  static bool WindowManagerAvailable();
+
+  // Before Start: the display gets a window manager, as a desktop has, which maximises, restores
+  // and moves windows when they ask (bare Xvfb has none, and no window is ever maximised there).
+  void UseWindowManager() { withManager_ = true; }
 
   // Starts the launcher with the arguments after the program name and the environment changes
   // (applied over this process's own; DISPLAY is always the private one), waits for its window
@@ -67,6 +73,9 @@ class LauncherWindow {
   // A click where the pointer already rests, at once: for a button that has taken the place of
   // the one clicked last, before the moment passes.
   void ClickInPlace();
+  // The same, returning as soon as the click is made: for a test that watches what the click
+  // shows while the launcher takes it in.
+  void ClickNow();
   // Two clicks at one spot, the second gapSeconds after the first (a button that changes its
   // meaning when clicked, hit again before a fast job behind it can end).
   void ClickTwice(int x, int y, double gapSeconds);
@@ -83,6 +92,15 @@ class LauncherWindow {
 
   // Waits for the given time, letting the launcher draw.
   void Pause(double seconds);
+
+  // Where the window lies on the screen and its size, as the display has it.
+  struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Geometry&) const = default;
+  };
+  std::optional<Geometry> WindowGeometry() const;
+  // The window manager keeps the window maximised both ways (_NET_WM_STATE).
+  bool Maximised() const;
 
   // The window's current pixels; nullopt when the window cannot be read.
   std::optional<WindowImage> Grab() const;
@@ -102,8 +120,13 @@ class LauncherWindow {
   // Waits for a shown launcher window other than skip and for its first frame.
   bool AwaitWindow(const std::string& skip, std::string& error);
 
+  bool StartWindowManager(std::string& error);
+
   platform::Process server_;
+  platform::Process manager_;
   platform::Process launcher_;
+  bool withManager_ = false;
+  bool managerRunning_ = false;
   bool serverRunning_ = false;
   bool launcherRunning_ = false;
   std::string display_;

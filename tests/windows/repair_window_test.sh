@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows launcher's repair path under Wine, driven as a player would through xdotool: an
 # install with one file lost, VERIFY INTEGRITY clicked, slot 02 then leading to the install panel,
-# the discs typed in, REPAIR clicked; the lost file is back, the others untouched, and the verify
-# passes. Runs on a virtual display of its own (xvfb-run around it).
+# whose heading warns that the install is damaged, the discs typed in, REPAIR clicked; the lost
+# file is back, the others untouched, and the verify passes. Runs on a virtual display of its own
+# (xvfb-run around it).
 #
 #   repair_window_test.sh LAUNCHER.exe CABINET.dll LINUX_TOOLS_DIR
 set -uo pipefail
@@ -50,6 +51,12 @@ if ! wait_for 120 install_panel; then
   exit
 fi
 pass "a failed verify leads to the install panel"
+heading_warns() { [ "$(probe heading-amber 2>/dev/null || echo 0)" -gt 150 ]; }
+if wait_for 30 heading_warns; then
+  pass "the panel's heading says the install is damaged"
+else
+  fail "after the failed verify the heading does not warn ($(probe heading-amber) amber pixels)"
+fi
 for row in 0 1 2; do
   box=(${layout[$row]})
   click 490 $(((box[2] + box[4]) / 2))

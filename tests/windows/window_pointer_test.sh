@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Windows launcher's window under Wine driven by the pointer, on a virtual display with a
 # window manager (openbox), as on a desktop: a BROWSE button's file picker answered with a typed
-# path, the header dragged and double-clicked, and the window buttons. Wine maximises and
-# minimises an X window by asking the window manager, so without one those cannot be seen.
+# path, the header dragged and double-clicked, and the window buttons; then, on slow frames, the
+# header's double-click and the maximise button again, and a deck slot's pressed look. Wine
+# maximises and minimises an X window by asking the window manager, so without one those cannot be
+# seen.
 # Runs on a virtual display of its own (xvfb-run around it).
 #
 #   window_pointer_test.sh LAUNCHER.exe WINDOW_MESSAGES.exe
@@ -190,5 +192,66 @@ xdo windowfocus --sync "$window"
 # The window is 760 wide now: its close button moved with its right edge.
 click $((760 - 24)) "$buttons_y"
 expect_launcher_end 60 "the close button ends the launcher" "the close button did not end the launcher"
+
+# --- on slow frames --------------------------------------------------------------------------------
+# A second launcher whose frames last a quarter second each (VNR_LAUNCHER_SLOW_FRAMES), as on a
+# busy machine: what the display sends it waits for the next frame. Four rounds each of the
+# header's double-click and of the maximise button, each maximising and restoring the window where
+# it was.
+window=""
+start_launcher "$launcher" VNR_LAUNCHER_PANEL=install VNR_LAUNCHER_SLOW_FRAMES=0.25
+if ! await_window; then
+  fail "the slow launcher's window did not show"
+  tally_end
+  exit
+fi
+restored_box=($(geometry))
+restored() { [ "$(geometry)" = "${restored_box[*]}" ] && ! maximised; }
+maximise_button() {
+  local box=($(geometry))
+  click $((box[2] - 64)) "$buttons_y"
+}
+for way in "double_click $header_x $header_y" maximise_button; do
+  name="${way%% *}"
+  for round in 1 2 3 4; do
+    $way
+    if ! wait_for 15 maximised; then
+      fail "on slow frames, $name round $round did not maximise: $(geometry)"
+      break
+    fi
+    $way
+    if ! wait_for 15 restored; then
+      fail "on slow frames, $name round $round did not restore ${restored_box[*]}: $(geometry)"
+      break
+    fi
+    [ "$round" = 4 ] && pass "on slow frames, $name maximises and restores, four times"
+  done
+done
+# VERIFY INTEGRITY waits out the double-click time, which slow frames stretch to most of a second:
+# the click shows at once, the slot pressed in its accent. Without an install the verify is then
+# refused, which is no dispatch: slot 05 does not become the active slot.
+slot05_top=$((166 + 59 * 4))
+slot05() { probe slot "$slot05_top"; }
+xdo mousemove --window "$window" 184 $((slot05_top + 26)) sleep 0.2 \
+  mousemove --window "$window" 188 $((slot05_top + 26)) sleep 1.5
+rest="$(slot05 | cut -d' ' -f1)"
+xdo click 1
+pressed() { [ "$(slot05 | cut -d' ' -f1)" -gt $((${rest:-999} + 20)) ]; }
+not_pressed() { ! pressed; }
+if wait_for 5 pressed; then
+  pass "on slow frames, VERIFY INTEGRITY shows its click at once, pressed"
+else
+  fail "on slow frames, VERIFY INTEGRITY showed no pressed look (fill $(slot05), at rest $rest)"
+fi
+wait_for 10 not_pressed
+xdo mousemove --window "$window" 700 300
+sleep 1.5
+if [ "$(slot05 | cut -d' ' -f2)" -lt 10 ]; then
+  pass "VERIFY INTEGRITY refused without an install is not the active slot"
+else
+  fail "VERIFY INTEGRITY refused without an install became the active slot ($(slot05))"
+fi
+click $((1040 - 24)) "$buttons_y"
+expect_launcher_end 60 "the slow launcher's close button ends it" "the slow launcher did not end"
 
 tally_end

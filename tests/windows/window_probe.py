@@ -9,7 +9,10 @@ for, as the Linux window tests read their windows: window_probe.py WINDOW_ID QUE
                     is its download button
   text-end Y X0 X1  the right end of bright text on the row band around Y between X0 and X1
                     (0 when there is none)
+  heading-amber     how many pixels of the install panel's heading are amber text (a warning)
   footer-green      how many pixels of the footer's install line are green text
+  slot TOP          "FILL GREEN" of the deck slot whose top is at TOP: the brightness of its fill
+                    left of its text, and the green pixels of its top edge (the active slot's)
   focus-frames      the amber frames that keys and the gamepad draw around the focused item
                     ("frame X0 Y0 X1 Y1" each)
 
@@ -71,7 +74,8 @@ def channel_shift(mask):
     return shift
 
 
-def grab(window):
+def grab(window, area=None):
+    """The window's pixels, or only those of area (X0, Y0, X1, Y1), its top-left then at 0, 0."""
     x11 = ctypes.CDLL(ctypes.util.find_library('X11') or 'libX11.so.6')
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -91,8 +95,10 @@ def grab(window):
     if not x11.XGetWindowAttributes(display, window, ctypes.byref(attributes)) or \
             attributes.map_state != IS_VIEWABLE:
         return None
-    width, height = attributes.width, attributes.height
-    image = x11.XGetImage(display, window, 0, 0, width, height, 0xFFFFFFFF, Z_PIXMAP)
+    left, top, width, height = 0, 0, attributes.width, attributes.height
+    if area:
+        left, top, width, height = area[0], area[1], area[2] - area[0], area[3] - area[1]
+    image = x11.XGetImage(display, window, left, top, width, height, 0xFFFFFFFF, Z_PIXMAP)
     if not image or image.contents.bits_per_pixel != 32:
         return None
     img = image.contents
@@ -188,8 +194,24 @@ def drawn(picture):
     return False
 
 
+# A deck slot at 1040x660 whose top is at y: how bright its fill is at its left end, left of its
+# text (brighter while it is pressed), and how many pixels of its top edge are green (the active
+# slot's outline). Read from the slot's rows alone, fast enough to catch a press that lasts a
+# moment.
+def slot_state(window, top):
+    picture = grab(window, (0, top - 1, 300, top + 52))
+    if picture is None:
+        return 2
+    fill = [sum(picture.rows[y][x]) for y in range(7, 47) for x in range(36, 44)]
+    green = picture.count(60, 0, 260, 3, lambda c: c[0] < 80 and c[1] > 180 and c[2] < 160)
+    print(sum(fill) // len(fill), green)
+    return 0
+
+
 def main():
     window, query, args = int(sys.argv[1]), sys.argv[2], [int(a) for a in sys.argv[3:]]
+    if query == 'slot':
+        return slot_state(window, *args)
     picture = grab(window)
     if picture is None or picture.width < PANEL[2] or picture.height < 660:
         return 2
@@ -210,6 +232,13 @@ def main():
             if any(bright_text(picture.at(x, row)) for row in range(y - 7, y + 7)):
                 end = x
         print(end)
+        return 0
+    if query == 'heading-amber':
+        # The install panel's heading: from the panel's top down to the first row's BROWSE.
+        browse = outlined_boxes(picture, PANEL, neutral_button_border, 40)
+        if not browse:
+            return 1
+        print(picture.count(PANEL[0], PANEL[1], PANEL[2], browse[0][1], amber))
         return 0
     if query == 'focus-frames':
         for box in focus_frames(picture):

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows launcher's window under Wine beside the Linux launcher's: the screenshot
 # (VNR_LAUNCHER_SHOT, read back from the swap chain) of the home screen and of each panel at
-# 1040x660, taken by both programs in the same state, compared as a person would see them side by
-# side. Runs on a virtual display of its own (xvfb-run around it).
+# 1040x660, and of the video panel at UI scale 1.5, taken by both programs in the same state,
+# compared as a person would see them side by side. Runs on a virtual display of its own
+# (xvfb-run around it).
 #
 #   window_shots_test.sh LAUNCHER.exe LINUX_LAUNCHER SHOTS_FOLDER
 #
@@ -46,5 +47,23 @@ for panel in home install video controls update log readme; do
   fi
   compare_with_linux "$linux_shot" "$windows_shot" "$panel" "$panel"
 done
+
+# At UI scale 1.5 (144 DPI on Windows) in the smallest window the video panel scrolls, with its
+# scroll bar beside BACK TO MAP and its MORE BELOW caret over a half-hidden row: the same picture.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+wineserver -k
+wineserver -w
+linux_shot="$WINE_SESSION_DIR/linux-video-scale15.bmp"
+windows_shot="$WINE_SESSION_DIR/windows-video-scale15.bmp"
+env "${common[@]}" DISPLAY="$display" HOME="$linux_home" VNR_LAUNCHER_PANEL=video \
+  VNR_LAUNCHER_SIZE=1140x750 SDL_VIDEO_X11_SCALING_FACTOR=1.5 VNR_LAUNCHER_SHOT="$linux_shot" \
+  "$linux_launcher" --window >/dev/null 2>&1
+env "${common[@]}" DISPLAY="$display" VNR_LAUNCHER_PANEL=video VNR_LAUNCHER_SIZE=1140x750 \
+  VNR_LAUNCHER_SHOT="$(winpath "$windows_shot")" wine "$launcher" --window >/dev/null 2>&1
+if [ -f "$windows_shot" ]; then
+  compare_with_linux "$linux_shot" "$windows_shot" video-scale15 "video at scale 1.5"
+else
+  fail "video at scale 1.5: the Windows launcher wrote no screenshot"
+fi
 
 tally_end

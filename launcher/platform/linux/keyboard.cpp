@@ -1,40 +1,14 @@
 #include "platform/keyboard.h"
 
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
 
-#include "platform/posix/loaded_library.h"
+#include "platform/linux/xlib.h"
 
 namespace platform {
-namespace {
-
-// libX11 is opened only when the program starts without arguments on a display: the one moment
-// the Shift key is read outside the window.
-struct XlibFunctions {
-  decltype(&XOpenDisplay) open_display;
-  decltype(&XCloseDisplay) close_display;
-  decltype(&XQueryKeymap) query_keymap;
-  decltype(&XKeysymToKeycode) keysym_to_keycode;
-
-  void Bind(SymbolBinder& from) {
-    VNR_BIND_FUNCTION(from, open_display, XOpenDisplay);
-    VNR_BIND_FUNCTION(from, close_display, XCloseDisplay);
-    VNR_BIND_FUNCTION(from, query_keymap, XQueryKeymap);
-    VNR_BIND_FUNCTION(from, keysym_to_keycode, XKeysymToKeycode);
-  }
-};
-
-const XlibFunctions* LoadXlib() {
-  static LoadedLibrary<XlibFunctions> library("libX11.so.6");
-  std::string error;
-  return library.Get(error);
-}
-
-}  // namespace
 
 bool IsShiftHeld() {
   const char* display = std::getenv("DISPLAY");

@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/window_move.h"
 #include "shell/border_hit_test.h"
+#include "shell/double_click.h"
 #include "shell/emblem.h"
 #include "shell/fonts_theme.h"
 #include "shell/frame_loop.h"
@@ -46,7 +48,10 @@ SystemKeyRepeats g_keyRepeats;
 // The last hit test put the pointer on the header's drag area; the press that follows is the
 // system's, and pairs with the next into the header's double-click.
 bool g_lastHitDrags = false;
-HeaderDoubleClick g_headerClicks(300, 6);
+HeaderDoubleClick g_headerClicks(6);
+// When SDL last read the display's events, and how long before that it had read them.
+Uint64 g_lastReadMs = 0;
+Uint64 g_readGapMs = 0;
 // The swap waits for the display's refresh; when it cannot, FramePacer stands in for it.
 bool g_vsync = false;
 double g_refreshHz = 60;
@@ -149,8 +154,21 @@ bool ReadBackBuffer(int& width, int& height, std::vector<std::uint8_t>& rgba) {
   return true;
 }
 
-// SDL reports a press that its hit test took (a drag or a resize) as this event only; the
-// header's double-click is paired from those on the drag area. Its time stamps are nanoseconds.
+// Pairs the header's presses into its double-click, which maximises or restores the window; the
+// pointer's place on the screen at timestampNs. SDL stamps events when it reads them, once a
+// frame: a press read now came at most the time since the last read before, and two presses pair
+// when they may have come within a person's double-click time (that of ImGui's double-clicks).
+// Its time stamps are nanoseconds. True when the press completes a double-click.
+bool CompletesDoubleClick(Uint64 timestampNs, float x, float y) {
+  const auto ms = static_cast<std::uint32_t>(SDL_NS_TO_MS(timestampNs));
+  const float unseen =
+      std::min(static_cast<float>(g_readGapMs) / 1000, DoubleClickTime::kMostAdded);
+  const auto intervalMs =
+      static_cast<std::uint32_t>((DoubleClickTime::kPersonTime + unseen) * 1000);
+  return g_headerClicks.Press(ms, static_cast<int>(x), static_cast<int>(y), intervalMs);
+}
+
+// SDL reports a press that its hit test took (a drag or a resize) as this event only.
 void HeaderPressTaken(Uint64 timestampNs) {
   if (!g_lastHitDrags) {
     g_headerClicks.Reset();
@@ -158,9 +176,32 @@ void HeaderPressTaken(Uint64 timestampNs) {
   }
   float x = 0;
   float y = 0;
+  const bool held = (SDL_GetGlobalMouseState(&x, &y) & SDL_BUTTON_LMASK) != 0;
+  const bool doubleClick = CompletesDoubleClick(timestampNs, x, y);
+  // The move this press started is no drag when the press was read after its release or
+  // completes a double-click (platform/window_move.h); it ends before the window's size changes.
+  if (doubleClick || !held) platform::EndWindowMove(LauncherWindow());
+  if (doubleClick) ToggleMaximiseWindow();
+}
+
+// A press that reaches the window as a click. SDL asks the hit test only when the pointer moves,
+// so a press on the header's free stretch reaches the window as a click when the pointer came
+// there while the last (slow) frame still saw an item under its old place; it is half of the
+// header's double-click all the same.
+void WindowPressSeen(const SDL_MouseButtonEvent& press) {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(g_window, &width, &height);
+  const WindowZone zone = ZoneAt(static_cast<int>(press.x), static_cast<int>(press.y), width,
+                                 height, IsWindowMaximised());
+  if (press.button != SDL_BUTTON_LEFT || zone != WindowZone::Caption) {
+    g_headerClicks.Reset();
+    return;
+  }
+  float x = 0;
+  float y = 0;
   SDL_GetGlobalMouseState(&x, &y);
-  const auto ms = static_cast<std::uint32_t>(SDL_NS_TO_MS(timestampNs));
-  if (g_headerClicks.Press(ms, static_cast<int>(x), static_cast<int>(y))) ToggleMaximiseWindow();
+  if (CompletesDoubleClick(press.timestamp, x, y)) ToggleMaximiseWindow();
 }
 
 // The window's icon in the task bar and the window switcher, from the program's icon.
@@ -212,6 +253,9 @@ bool PassKeyRepeat(const SDL_KeyboardEvent& key) {
 }
 
 void PumpSdlEvents() {
+  const Uint64 now = SDL_GetTicks();
+  g_readGapMs = now - g_lastReadMs;
+  g_lastReadMs = now;
   g_keyRepeats.NewPump();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
@@ -221,7 +265,7 @@ void PumpSdlEvents() {
     if (event.type >= SDL_EVENT_WINDOW_FIRST && event.type <= SDL_EVENT_WINDOW_LAST) {
       HandleWindowEvent(event.window);
     }
-    if (event.type == SDL_EVENT_MOUSE_BUTTON_DOWN) g_headerClicks.Reset();
+    if (event.type == SDL_EVENT_MOUSE_BUTTON_DOWN) WindowPressSeen(event.button);
   }
 }
 

@@ -196,6 +196,12 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_NCHITTEST:
       return HitTest(lParam);
+    case WM_NCLBUTTONDOWN:
+      // A press on the header read only after its release (a slow frame) starts no move: under
+      // Wine the window manager would follow the pointer until the next press and take that one,
+      // the double-click's second, for itself. The system pairs the double-click all the same.
+      if (wParam == HTCAPTION && (GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0) return 0;
+      break;
     case WM_DPICHANGED: {
       State.ui_scale = static_cast<float>(HIWORD(wParam)) / 96.0f;
       State.fonts_dirty = true;
