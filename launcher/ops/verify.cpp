@@ -128,7 +128,7 @@ bool VerifyInstall(OperationContext& context, const std::wstring& dir) {
   }
   EmitProgress(context, 100.0);
   const bool ok = matches && layoutPresent && listed != ListedFiles::Damaged;
-  EmitStatus(context, ok ? "Install verified" : "Install damaged", ok ? "success" : "warn");
+  EmitStatus(context, ok ? "Install verified" : kStatusInstallDamaged, ok ? "success" : "warn");
   return EmitDone(
       context, "verify", ok,
       ok ? "The install is complete." : "The install is damaged: install again from the discs.");

@@ -6,6 +6,7 @@
 #include "core/events.h"
 #include "core/locations.h"
 #include "ops/install_manifest.h"
+#include "ops/verify.h"
 #include "platform/text.h"
 #include "shell/field_text.h"
 #include "shell/launcher_state.h"
@@ -41,10 +42,15 @@ void TakeDone(const std::string& line) {
   if (op == "update" && ok && State.update_mode) {
     SoundChime();
   } else if (op == "verify") {
-    State.install_damaged = !ok;
-    std::vector<core::ManifestEntry> listed;
-    State.install_repairable =
-        !ok && core::ReadManifest(State.install_dir, listed) == core::ManifestRead::Read;
+    // Only a verify that came to a verdict changes what the panels say of the install: one that
+    // was cancelled or could not read the install leaves the last verdict standing.
+    const bool damaged = !ok && State.status_text == AsciiUpper(core::kStatusInstallDamaged);
+    if (ok || damaged) {
+      State.install_damaged = damaged;
+      std::vector<core::ManifestEntry> listed;
+      State.install_repairable =
+          damaged && core::ReadManifest(State.install_dir, listed) == core::ManifestRead::Read;
+    }
     if (ok) {
       SoundChime();
     } else {

@@ -147,6 +147,37 @@ TEST_F(LauncherStateTest, DoneEventsReportAndPlay) {
   }
 }
 
+// What the panels say of the install follows the last verify that came to a verdict: a cancelled
+// verify, or one that could not read the install, leaves it as it was.
+TEST_F(LauncherStateTest, OnlyAVerifysVerdictChangesWhetherTheInstallIsDamaged) {
+  const char* const damaged = R"({"ev":"status","text":"Install damaged","tone":"warn"})";
+  const char* const failedDone = R"({"ev":"done","op":"verify","ok":false,"text":"x"})";
+  const struct {
+    const char* name;
+    bool before;
+    std::initializer_list<const char*> lines;
+    bool after;
+  } cases[] = {
+      {"found damaged", false, {damaged, failedDone}, true},
+      {"found whole", true,
+       {R"({"ev":"status","text":"Install verified","tone":"success"})",
+        R"({"ev":"done","op":"verify","ok":true,"text":"x"})"},
+       false},
+      {"cancelled after a damaged verdict", true,
+       {R"({"ev":"status","text":"Verify cancelled","tone":"warn"})", failedDone}, true},
+      {"cancelled on a whole install", false,
+       {R"({"ev":"status","text":"Verify cancelled","tone":"warn"})", failedDone}, false},
+      {"the image unreadable", false,
+       {R"({"ev":"status","text":"Verify failed","tone":"warn"})", failedDone}, false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    State.install_damaged = c.before;
+    Drain(c.lines);
+    EXPECT_EQ(State.install_damaged, c.after) << c.name;
+  }
+}
+
 TEST_F(LauncherStateTest, FinishedInstallAdoptsTheFolderAndGoesHome) {
   State.install_job_dir = platform::Utf8ToWide("/games/vantrel \xC3\xA9");
   // Edited while the install ran: the field goes back to the folder the install was given.
