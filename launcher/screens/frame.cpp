@@ -202,6 +202,8 @@ class PillRow {
   }
   void Taken(float left) { right_ = left - Px(8); }
   float Limit() const { return limit_; }
+  // The left edge of the items placed so far (at first, of what lies right of rightEdge).
+  float Left() const { return right_ + Px(8); }
 
  private:
   float right_;
@@ -300,6 +302,7 @@ void DrawHeader(float w) {
   Layout.headerShowsEdit = row.Place(HeaderPillWidth(editText)) >= 0;
   if (Pill(row, "##edit", editText, ColAmber, editing)) ToggleLabelEditing();
   DrawUplink(list, row);
+  State.header_items_width = w - row.Left();
 }
 
 // --- 3. Footer bar --------------------------------------------------------------------------

@@ -87,6 +87,10 @@ struct LauncherState {
   bool fonts_dirty = false;
   float header_height = 46.0f;  // client pixels; written by the frame, read by the hit test
   bool header_hot = false;      // some item hovered or active at the end of the last frame
+  // How far from the window's right edge the header's buttons and pills reach, in client
+  // pixels; written by the frame, read by the hit test. They stay where they are from the right
+  // edge when the window changes size, and the hit test can be asked before the next frame.
+  float header_items_width = 0.0f;
   void* emblem_texture = nullptr;  // the icon as a texture, or null for the drawn emblem
 
   bool sfx_enabled = true;

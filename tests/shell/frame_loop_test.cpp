@@ -190,6 +190,15 @@ TEST(BorderHitTest, BordersResizeTheHeaderDragsAndAMaximisedWindowHasNoBorders) 
   State.header_hot = true;
   EXPECT_EQ(ZoneAt(500, 20, 1040, 660, false), WindowZone::Client);
   State.header_hot = false;
+  // The buttons and pills on the right are known by place too, measured from the right edge: a
+  // press on one is no drag even before a frame has seen the pointer there, also when the window
+  // changed size since that frame.
+  State.header_items_width = 400;
+  EXPECT_EQ(ZoneAt(639, 20, 1040, 660, false), WindowZone::Caption);
+  EXPECT_EQ(ZoneAt(640, 20, 1040, 660, false), WindowZone::Client);
+  EXPECT_EQ(ZoneAt(1100, 20, 1600, 1000, true), WindowZone::Caption);
+  EXPECT_EQ(ZoneAt(1300, 20, 1600, 1000, true), WindowZone::Client);
+  State.header_items_width = 0;
   State.ui_scale = 1.5f;
   EXPECT_EQ(ZoneAt(8, 300, 1040, 660, false), WindowZone::Left);
   EXPECT_EQ(ZoneAt(9, 300, 1040, 660, false), WindowZone::Client);
