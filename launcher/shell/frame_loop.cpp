@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <cfloat>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -26,7 +27,7 @@ double SecondsSince(Clock::time_point start) {
 }
 
 void RenderFrame(FrameHost& host, Gamepad& gamepad, DoubleClickTime& doubleClick,
-                 void (*drawFrame)()) {
+                 void (*drawFrame)(), bool shotMode) {
   if (State.fonts_dirty) {
     State.fonts_dirty = false;
     BuildFonts();
@@ -34,6 +35,9 @@ void RenderFrame(FrameHost& host, Gamepad& gamepad, DoubleClickTime& doubleClick
   }
   DrainEvents();
   host.NewFrame();
+  // A screenshot shows the screen as it stands, not what a pointer that happens to lie over the
+  // window hovers: the systems place it differently (Wine puts it over the hidden window).
+  if (shotMode) ImGui::GetIO().AddMousePosEvent(-FLT_MAX, -FLT_MAX);
   gamepad.Update(host.Focused());
   doubleClick.BeforeNewFrame(ImGui::GetIO());
   ImGui::NewFrame();
@@ -104,7 +108,7 @@ void RunFrameLoop(FrameHost& host, Gamepad& gamepad, const StartOptions& options
       continue;
     }
     const Clock::time_point frameStart = Clock::now();
-    RenderFrame(host, gamepad, doubleClick, drawFrame);
+    RenderFrame(host, gamepad, doubleClick, drawFrame, shotMode);
     if (shotMode && ++frames == kShotFrame) {
       SaveScreenshot(host, options.shotPath);
       State.quit_requested = true;
