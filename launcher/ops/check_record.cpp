@@ -142,8 +142,8 @@ std::set<std::wstring> FilesStillWhole(const std::wstring& installDir,
   std::vector<CheckedFile> files;
   Clock::time_point written;
   const std::wstring path = CheckRecordPath(installDir);
-  if (path.empty() || !platform::PathExists(path) || !platform::ReadWholeFile(path, text, kRecordLimit) ||
-      !ParseCheckRecord(text, files, written))
+  if (path.empty() || !platform::PathExists(path) ||
+      !platform::ReadWholeFile(path, text, kRecordLimit) || !ParseCheckRecord(text, files, written))
     return {};
   // A record from the future is as untrustworthy as an old one: the clock it was made by is not
   // this one.

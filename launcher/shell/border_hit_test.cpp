@@ -24,8 +24,9 @@ WindowZone ZoneAt(int x, int y, int width, int height, bool maximised) {
   // The hover state is the last frame's, which on a slow frame is older than the pointer's move:
   // where the header's buttons lie is known by place as well, so that a quick move to one and a
   // press is never taken for a drag of the window.
+  const float itemsLeft = static_cast<float>(width) - State.header_items_width;
   const bool onHeader = static_cast<float>(y) < State.header_height && !State.header_hot &&
-                        static_cast<float>(x) < static_cast<float>(width) - State.header_items_width;
+                        static_cast<float>(x) < itemsLeft;
   return onHeader ? WindowZone::Caption : WindowZone::Client;
 }
 

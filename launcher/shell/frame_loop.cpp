@@ -63,7 +63,8 @@ struct Pacing {
   void AfterFrame(FrameHost& host, double now) {
     const bool swapWaits = host.WaitsForRefresh() && refreshWait.SwapWaits();
     const double refreshHz = host.RefreshHz();
-    const double limit = FrameRateLimit(host.Focused(), State.job_busy.load(), swapWaits, refreshHz);
+    const double limit =
+        FrameRateLimit(host.Focused(), State.job_busy.load(), swapWaits, refreshHz);
     if (limit <= 0) {
       refreshWait.AfterUnpacedFrame(now, refreshHz);
       return;

@@ -54,8 +54,8 @@ TEST(CheckRecordText, RoundTripsAndRefusesWhatNoRecordHolds) {
 }
 
 // Folders of files old enough to be vouched for, checked once in full; each case then changes
-// files as a player's tools would, and asks which files a repair may take as whole. What a case does
-// to a file's times cannot be undone, so each takes a folder of its own, all written at once.
+// files as a player's tools would, and asks which files a repair may take as whole. What a case
+// does to a file's times cannot be undone, so each takes a folder of its own, all written at once.
 class SettledRecordTest : public ::testing::Test {
  protected:
   static constexpr int kFolders = 4;
