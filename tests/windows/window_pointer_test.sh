@@ -2,7 +2,8 @@
 # The Windows launcher's window under Wine driven by the pointer, on a virtual display with a
 # window manager (openbox), as on a desktop: a BROWSE button's file picker answered with a typed
 # path, the header dragged and double-clicked, and the window buttons; then, on slow frames, the
-# header's double-click and the maximise button again, and a deck slot's pressed look. Wine
+# header's double-click (which asks the window manager for no move), the maximise button and the
+# drag again, and a deck slot's pressed look. Wine
 # maximises and minimises an X window by asking the window manager, so without one those cannot be
 # seen.
 # Runs on a virtual display of its own (xvfb-run around it).
@@ -38,6 +39,9 @@ geometry() {
 shown() { DISPLAY="$display" xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 hidden() { ! shown; }
 size_is() { [ "$(geometry | cut -d' ' -f3-4)" = "$1 $2" ]; }
+# After a border's drag the manager's resizes below the minimum and the launcher's answers may
+# still cross for a moment: the size counts once it holds.
+size_holds() { size_is "$1" "$2" && sleep 0.6 && size_is "$1" "$2"; }
 # Maximised: the whole screen, which is the work area with no panel on it (the window's top on the
 # screen, not its caption's height above it), and the state the manager records.
 maximised() {
@@ -54,6 +58,36 @@ double_click() {
 # The header's free stretch between the title and the first pill, and the window buttons.
 header_x=340 header_y=20
 minimise_x=$((1040 - 104)) maximise_x=$((1040 - 64)) buttons_y=23
+
+# expect_header_drag WHAT: the header pressed, held, moved 60, 42 pixels in six steps and let go;
+# passes WHAT when the window moved as far, its pressed point staying under the pointer.
+expect_header_drag() {
+  local start_box=($(geometry))
+  xdo mousemove --window "$window" $((header_x - 4)) "$header_y" sleep 0.2 \
+    mousemove --window "$window" "$header_x" "$header_y" sleep 0.8 mousedown 1 sleep 0.3
+  for step in 1 2 3 4 5 6; do
+    xdo mousemove_relative -- 10 7 sleep 0.1
+  done
+  xdo sleep 0.5 mouseup 1
+  moved_to() {
+    local box=($(geometry))
+    [ "${box[0]}" -eq $((start_box[0] + 60)) ] && [ "${box[1]}" -eq $((start_box[1] + 42)) ]
+  }
+  if wait_for 10 moved_to; then
+    pass "$1"
+  else
+    fail "$1: the window is at $(geometry) after ${start_box[*]}"
+  fi
+}
+
+# The requests the window manager gets to move the window by the pointer (_NET_WM_MOVERESIZE),
+# as any client sees them that watches the root window's children.
+move_log="$WINE_SESSION_DIR/move-requests.txt"
+watch_move_requests() {
+  DISPLAY="$display" stdbuf -oL xev -root -event substructure >"$move_log" 2>&1 &
+  WINE_SESSION_SERVERS+=("$!")
+}
+move_requests() { grep -c '(_NET_WM_MOVERESIZE)' "$move_log"; }
 
 start_launcher "$launcher" VNR_LAUNCHER_PANEL=install
 if ! await_window || ! wait_for 60 read_layout; then
@@ -93,22 +127,7 @@ fi
 
 # --- the header ------------------------------------------------------------------------------------
 xdo windowfocus --sync "$window"
-start_box=($(geometry))
-xdo mousemove --window "$window" $((header_x - 4)) "$header_y" sleep 0.2 \
-  mousemove --window "$window" "$header_x" "$header_y" sleep 0.8 mousedown 1 sleep 0.3
-for step in 1 2 3 4 5 6; do
-  xdo mousemove_relative -- 10 7 sleep 0.1
-done
-xdo sleep 0.5 mouseup 1
-moved_to() {
-  local box=($(geometry))
-  [ "${box[0]}" -eq $((start_box[0] + 60)) ] && [ "${box[1]}" -eq $((start_box[1] + 42)) ]
-}
-if wait_for 10 moved_to; then
-  pass "the header drags the window (60, 42 pixels)"
-else
-  fail "the header did not drag the window: $(geometry) after ${start_box[*]}"
-fi
+expect_header_drag "the header drags the window (60, 42 pixels)"
 
 double_click "$header_x" "$header_y"
 if wait_for 15 maximised; then
@@ -159,7 +178,7 @@ for step in 1 2 3 4 5 6 7 8 9 10; do
   xdo mousemove_relative -- -60 -40 sleep 0.1
 done
 xdo sleep 0.5 mouseup 1
-if wait_for 10 size_is 760 500; then
+if wait_for 10 size_holds 760 500; then
   pass "the border makes the window no smaller than 760x500"
 else
   fail "the border resized the window to $(geometry) (Windows: $(wine "$messages" rect))"
@@ -211,6 +230,10 @@ maximise_button() {
   local box=($(geometry))
   click $((box[2] - 64)) "$buttons_y"
 }
+# A click on the header is no move: had the window manager been asked for one, it would take the
+# pointer when the request arrived, and for a press let go by then it would follow the pointer
+# until the next press and keep that one, a double-click's second, for itself.
+watch_move_requests
 for way in "double_click $header_x $header_y" maximise_button; do
   name="${way%% *}"
   for round in 1 2 3 4; do
@@ -227,6 +250,18 @@ for way in "double_click $header_x $header_y" maximise_button; do
     [ "$round" = 4 ] && pass "on slow frames, $name maximises and restores, four times"
   done
 done
+if [ "$(move_requests)" = 0 ]; then
+  pass "on slow frames, the header's clicks ask the window manager for no move"
+else
+  fail "on slow frames, the header's clicks asked the window manager for $(move_requests) moves"
+fi
+expect_header_drag "on slow frames, the header drags the window (60, 42 pixels)"
+if [ "$(move_requests)" = 1 ]; then
+  pass "the drag is the window manager's one move"
+else
+  fail "the drag asked the window manager for $(move_requests) moves in all"
+fi
+
 # VERIFY INTEGRITY waits out the double-click time, which slow frames stretch to most of a second:
 # the click shows at once, the slot pressed in its accent. Without an install the verify is then
 # refused, which is no dispatch: slot 05 does not become the active slot.

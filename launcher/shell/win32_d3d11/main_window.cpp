@@ -31,6 +31,7 @@
 #include "shell/launcher_state.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
+#include "shell/win32_d3d11/caption_drag.h"
 #include "shell/win32_d3d11/d3d11_device.h"
 #include "shell/win32_d3d11/xinput_dll.h"
 #include "shell/window_control.h"
@@ -47,6 +48,7 @@ HWND g_window = nullptr;
 D3D11Device g_device;
 Gamepad g_gamepad;
 SystemKeyRepeats g_keyRepeats;
+CaptionDrag g_captionDrag;
 
 std::wstring Wide(const char* text) { return platform::Utf8ToWide(text); }
 
@@ -197,10 +199,21 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_NCHITTEST:
       return HitTest(lParam);
     case WM_NCLBUTTONDOWN:
-      // A press on the header read only after its release (a slow frame) starts no move: under
-      // Wine the window manager would follow the pointer until the next press and take that one,
-      // the double-click's second, for itself. The system pairs the double-click all the same.
-      if (wParam == HTCAPTION && (GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0) return 0;
+      // The system pairs the header's presses into its double-click all the same.
+      if (wParam != HTCAPTION) break;
+      g_captionDrag.Press(window);
+      return 0;
+    case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE:
+      g_captionDrag.Follow(window);
+      break;
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_CAPTURECHANGED:
+      g_captionDrag.End();
       break;
     case WM_DPICHANGED: {
       State.ui_scale = static_cast<float>(HIWORD(wParam)) / 96.0f;
