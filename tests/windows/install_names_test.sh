@@ -99,8 +99,7 @@ for key in 'User Shell Folders' 'Shell Folders'; do
     /v 'Local AppData' /d "$profile" /f >/dev/null 2>&1
 done
 wine reg add 'HKCU\Environment' /v LOCALAPPDATA /d "$profile" /f >/dev/null 2>&1
-wineserver -k
-wineserver -w
+wine_server_end
 install="$WINE_SESSION_DIR/$long_path"  # the last install, which the registry names
 rm -f "$install/vantrel.log"
 wine "$bin/vantrel-launcher.exe" >/dev/null 2>&1

@@ -18,10 +18,7 @@ source "$here/wine_session.sh"
 source "$here/demo_install.sh"
 source "$here/window_driving.sh"
 wine_session_start
-# Wine's desktop process keeps the display it was started with (none, for the session's set-up):
-# with the server ended, the launcher's run starts it on the virtual one.
-wineserver -k
-wineserver -w
+wine_server_end
 
 launcher_in_bin "$launcher" "$cabinet" "$tools"
 make_demo_and_linux_install "$tools" "$linux_launcher" || exit 1

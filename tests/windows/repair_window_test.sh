@@ -29,10 +29,7 @@ kept="$install/$(cd "$install" && find game/data -type f | sort | sed -n 2p)"
 lost_sum="$(sha256sum <"$lost")"
 kept_node="$(stat -c %i "$kept")"
 rm "$lost"
-# Wine's desktop process keeps the display it was started with (none, for the command-line
-# install): with the server ended, the launcher's run starts it on the virtual one.
-wineserver -k
-wineserver -w
+wine_server_end
 
 # The deck at 1040x660: slot 02 and slot 05 in the middle of the deck's column.
 slot02=(188 251) slot05=(188 428)

@@ -45,8 +45,7 @@ digests "$install" >"$WINE_SESSION_DIR/installed.sums"
 # beside it, and nothing else of the test does.
 temp="$WINEPREFIX/drive_c/users/$(id -un)/Temp"
 cp "$cabinet" "$temp/cabinet.dll"
-wineserver -k
-wineserver -w
+wine_server_end
 
 # --- the next version, published -------------------------------------------------------------------
 cp "$next" "$forge/www/setup.exe"
@@ -92,8 +91,7 @@ grep -q "$next_version" <<<"$registry" && pass "the registry says $next_version"
   fail "the running setup's file is gone"
 
 # --- the setup closed, the launcher started again ----------------------------------------------------
-wineserver -k
-wineserver -w
+wine_server_end
 rm -f "$temp/cabinet.dll"
 out="$(wine "$install/launcher.exe" --verify "--dir=$dir" 2>/dev/null)"
 rc=$?

@@ -35,10 +35,7 @@ if ! wine "$trust_ca" "$(winpath "$forge/ca.der")"; then
   tally_end
   exit
 fi
-# Wine's desktop process keeps the display it was started with (none, for the set-up above): with
-# the server ended, the launcher's first run starts it on the virtual one.
-wineserver -k
-wineserver -w
+wine_server_end
 
 # A release newer than this build, with notes over several lines; one answer publishes the digest
 # of the setup it serves, the other a digest of something else.
@@ -140,8 +137,7 @@ if click_download "matching digest"; then
   # A running program's file cannot be removed on Windows: the setup stays while it runs, and the
   # next start of the launcher, whatever its mode, removes it.
   [ -n "$(downloaded)" ] && pass "the running setup keeps its file" || fail "the running setup's file is gone"
-  wineserver -k
-  wineserver -w
+  wine_server_end
   wine "$launcher" --play "--dir=$(winpath "$WINE_SESSION_DIR/no install")" >/dev/null 2>&1
   if [ -z "$(downloaded)" ]; then
     pass "the next start of the launcher removes the setup from the temporary folder"

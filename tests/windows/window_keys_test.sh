@@ -13,10 +13,7 @@ display="${DISPLAY:?run under xvfb-run}"
 source "$here/wine_session.sh"
 source "$here/window_driving.sh"
 wine_session_start
-# Wine's desktop process keeps the display it was started with (none, for the session's set-up):
-# with the server ended, the launcher's run starts it on the virtual one.
-wineserver -k
-wineserver -w
+wine_server_end
 
 # Where the focus should rest at 1040x660 and scale 1: the deck's slots (316 wide from x 30, 52
 # high, 59 apart from y 166.5, the column 96..584 centring them) and the video panel's first row.

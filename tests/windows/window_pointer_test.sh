@@ -16,10 +16,7 @@ display="${DISPLAY:?run under xvfb-run}"
 source "$here/wine_session.sh"
 source "$here/window_driving.sh"
 wine_session_start
-# Wine's desktop process keeps the display it was started with (none, for the session's set-up):
-# with the server ended, the launcher's run starts it on the virtual one.
-wineserver -k
-wineserver -w
+wine_server_end
 
 wm_running() { DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q '#'; }
 DISPLAY="$display" openbox --sm-disable >"$WINE_SESSION_DIR/openbox.out" 2>&1 &

@@ -21,10 +21,7 @@ fi
 source "$here/wine_session.sh"
 source "$here/window_driving.sh"
 wine_session_start
-# The session was made ready without a display, and Wine's desktop process keeps the display it
-# was started with: with the server ended, the launcher's first run starts it on the virtual one.
-wineserver -k
-wineserver -w
+wine_server_end
 mkdir -p "$shots"
 
 
@@ -51,8 +48,7 @@ done
 # At UI scale 1.5 (144 DPI on Windows) in the smallest window the video panel scrolls, with its
 # scroll bar beside BACK TO MAP and its MORE BELOW caret over a half-hidden row: the same picture.
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
-wineserver -k
-wineserver -w
+wine_server_end
 linux_shot="$WINE_SESSION_DIR/linux-video-scale15.bmp"
 windows_shot="$WINE_SESSION_DIR/windows-video-scale15.bmp"
 env "${common[@]}" DISPLAY="$display" HOME="$linux_home" VNR_LAUNCHER_PANEL=video \

@@ -32,6 +32,14 @@ wine_session_end() {
   rm -rf "$WINE_SESSION_DIR"
 }
 
+# Ends the session's Wine server and waits for it to be gone. The next Wine program starts a new
+# one, and with it Wine's desktop process on the display that program has: the desktop keeps the
+# display it was started with, which for the session's set-up was none.
+wine_server_end() {
+  wineserver -k
+  wineserver -w
+}
+
 # start_local_server VARIABLE PORT_FILE COMMAND...: runs a Linux server beside Wine for the
 # session's length, waits (at most 10 s) for the port it writes to PORT_FILE and sets VARIABLE to
 # it (empty when none came). Not for a command substitution: the server must stay this shell's.
