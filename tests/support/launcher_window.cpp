@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/text.h"
 #include "support/temp_folder.h"
@@ -38,6 +39,46 @@ int Channel(unsigned long pixel, unsigned long mask) {
 // A window that goes away between the lookup and the read is not worth ending the test program
 // for, which Xlib's default handler would do.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// A connection of its own to the test's display, for one look, closed at the end of its scope.
+class XConnection {
+ public:
+  explicit XConnection(const std::string& name) {
+    XSetErrorHandler(IgnoreXError);
+    display_ = XOpenDisplay(name.c_str());
+  }
+  ~XConnection() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  XConnection(const XConnection&) = delete;
+  XConnection& operator=(const XConnection&) = delete;
+  Display* get() const { return display_; }
+  explicit operator bool() const { return display_ != nullptr; }
+
+ private:
+  Display* display_ = nullptr;
+};
+
+// The first `most` values of a window's 32-bit property (atoms, windows), none when it has no
+// such property.
+std::vector<unsigned long> PropertyValues(Display* display, Window window, const char* name,
+                                          Atom type, long most) {
+  Atom actualType = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* value = nullptr;
+  std::vector<unsigned long> values;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, most, False, type,
+                         &actualType, &format, &count, &after, &value) == Success &&
+      value != nullptr && format == 32) {
+    // Xlib hands 32-bit values over as longs.
+    const auto* longs = reinterpret_cast<const unsigned long*>(value);
+    values.assign(longs, longs + count);
+  }
+  if (value != nullptr) XFree(value);
+  return values;
+}
 
 }  // namespace
 
@@ -144,11 +185,7 @@ bool LauncherWindow::StartDisplay(std::string& error) {
           // A server ended at once leaves its lock and socket behind, which the next one on the
           // number clears; only a display that answers is up.
           if (!fs::exists(socket)) return false;
-          XSetErrorHandler(IgnoreXError);
-          Display* probe = XOpenDisplay(name.c_str());
-          if (probe == nullptr) return false;
-          XCloseDisplay(probe);
-          return true;
+          return static_cast<bool>(XConnection(name));
         },
         std::chrono::seconds(15));
     if (up && !exited) {
@@ -200,22 +237,10 @@ bool LauncherWindow::StartWindowManager(std::string& error) {
   managerRunning_ = true;
   const bool up = WaitUntil(
       [&] {
-        XSetErrorHandler(IgnoreXError);
-        Display* display = XOpenDisplay(display_.c_str());
-        if (display == nullptr) return false;
-        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* value = nullptr;
-        const bool named = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1,
-                                              False, AnyPropertyType, &type, &format, &count,
-                                              &after, &value) == Success &&
-                           count == 1;
-        if (value != nullptr) XFree(value);
-        XCloseDisplay(display);
-        return named;
+        const XConnection connection(display_);
+        return connection && PropertyValues(connection.get(), DefaultRootWindow(connection.get()),
+                                            "_NET_SUPPORTING_WM_CHECK", AnyPropertyType, 1)
+                                     .size() == 1;
       },
       std::chrono::seconds(20));
   if (!up) error = "the window manager did not start";
@@ -344,9 +369,9 @@ void LauncherWindow::Pause(double seconds) {
 
 std::optional<LauncherWindow::Geometry> LauncherWindow::WindowGeometry() const {
   if (window_.empty()) return std::nullopt;
-  XSetErrorHandler(IgnoreXError);
-  Display* display = XOpenDisplay(display_.c_str());
-  if (display == nullptr) return std::nullopt;
+  const XConnection connection(display_);
+  if (!connection) return std::nullopt;
+  Display* display = connection.get();
   std::optional<Geometry> result;
   const Window window = std::stoul(window_);
   XWindowAttributes attributes{};
@@ -358,41 +383,28 @@ std::optional<LauncherWindow::Geometry> LauncherWindow::WindowGeometry() const {
     at.height = attributes.height;
     result = at;
   }
-  XCloseDisplay(display);
   return result;
 }
 
 bool LauncherWindow::Maximised() const {
   if (window_.empty()) return false;
-  XSetErrorHandler(IgnoreXError);
-  Display* display = XOpenDisplay(display_.c_str());
-  if (display == nullptr) return false;
-  const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  const XConnection connection(display_);
+  if (!connection) return false;
+  Display* display = connection.get();
   const Atom horizontal = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
   const Atom vertical = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* value = nullptr;
   int found = 0;
-  if (XGetWindowProperty(display, std::stoul(window_), state, 0, 16, False, XA_ATOM, &type,
-                         &format, &count, &after, &value) == Success &&
-      value != nullptr) {
-    const auto* atoms = reinterpret_cast<const Atom*>(value);
-    for (unsigned long i = 0; i < count; ++i)
-      if (atoms[i] == horizontal || atoms[i] == vertical) ++found;
-  }
-  if (value != nullptr) XFree(value);
-  XCloseDisplay(display);
+  for (const unsigned long atom :
+       PropertyValues(display, std::stoul(window_), "_NET_WM_STATE", XA_ATOM, 16))
+    if (atom == horizontal || atom == vertical) ++found;
   return found == 2;
 }
 
 std::optional<WindowImage> LauncherWindow::Grab() const {
   if (window_.empty()) return std::nullopt;
-  XSetErrorHandler(IgnoreXError);
-  Display* display = XOpenDisplay(display_.c_str());
-  if (!display) return std::nullopt;
+  const XConnection connection(display_);
+  if (!connection) return std::nullopt;
+  Display* display = connection.get();
   std::optional<WindowImage> result;
   const Window window = std::stoul(window_);
   XWindowAttributes attributes{};
@@ -414,7 +426,6 @@ std::optional<WindowImage> LauncherWindow::Grab() const {
       result = std::move(out);
     }
   }
-  XCloseDisplay(display);
   return result;
 }
 
