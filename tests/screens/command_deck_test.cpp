@@ -23,6 +23,7 @@
 #include "shell/sound_cues.h"
 #include "shell/startup.h"
 #include "support/temp_folder.h"
+#include "support/imgui_context.h"
 
 namespace {
 
@@ -48,16 +49,10 @@ ImVec2 LabelInputPoint(int slot) { return ImVec2(100, SlotCentre(slot).y + 10); 
 class CommandDeckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(kWidth, kHeight);
     ui::State.ui_scale = 1;
     ui::BuildFonts();
     ui::ApplyTheme();
     ui::EnableNavigation();
-    // No renderer here: ImGui bakes glyphs as frames ask and nothing uploads them.
-    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
 
     ui::State.console_lines.clear();
     ui::State.status_text = ui::kStatusIdle;
@@ -83,7 +78,6 @@ class CommandDeckTest : public ::testing::Test {
     ui::State.operation.AbandonTransfers.store(false);
     ui::State.operation.CancelRequested.store(false);
     ui::State.steam.SteamStopRequested.store(false);
-    ImGui::DestroyContext();
   }
 
   void Frames(int count) {
@@ -166,6 +160,7 @@ class CommandDeckTest : public ::testing::Test {
     return all;
   }
 
+  test::ImGuiContextForTests imgui_{kWidth, kHeight};
   test::TempFolder home_;
   test::ScopedEnv env_{{"HOME", home_.path().string()},
                        {"XDG_DATA_HOME", std::nullopt},

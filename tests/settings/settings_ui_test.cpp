@@ -11,6 +11,7 @@
 #include "shell/launcher_prefs_ui.h"
 #include "shell/launcher_state.h"
 #include "shell/sound_cues.h"
+#include "support/imgui_context.h"
 #include "support/temp_folder.h"
 
 namespace ui {
@@ -88,15 +89,8 @@ class SelectorRows : public SettingsUi {
  protected:
   void SetUp() override {
     SettingsUi::SetUp();
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(800, 600);
-    io.DeltaTime = 1.0f / 60;
-    // No renderer here: ImGui bakes glyphs as frames ask and nothing uploads them.
-    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
+    ImGui::GetIO().DeltaTime = 1.0f / 60;
   }
-  void TearDown() override { ImGui::DestroyContext(); }
 
   // One frame; returns the rectangle of the frame-rate combo when its list is closed.
   void Frame(ImVec2 mouse, bool down) {
@@ -134,6 +128,7 @@ class SelectorRows : public SettingsUi {
                   popup->DC.CursorStartPos.y + step * static_cast<float>(i) + ImGui::GetFontSize() / 2);
   }
 
+  test::ImGuiContextForTests imgui_{800, 600};
   ImRect rateCombo, vsyncCombo;
 };
 

@@ -4,22 +4,14 @@
 #include <imgui.h>
 
 #include "shell/double_click.h"
+#include "support/imgui_context.h"
 
 namespace ui {
 namespace {
 
 class DoubleClickFrames : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(400, 300);
-    // No renderer here: ImGui bakes glyphs as frames ask and nothing uploads them.
-    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-    io.AddMousePosEvent(100, 100);
-  }
-  void TearDown() override { ImGui::DestroyContext(); }
+  void SetUp() override { ImGui::GetIO().AddMousePosEvent(100, 100); }
 
   // One frame of the given length; returns ImGui's click count of the left button in it.
   int Frame(float seconds, bool widen = true) {
@@ -42,6 +34,7 @@ class DoubleClickFrames : public ::testing::Test {
     return Frame(frameSeconds, widen);         // the second press
   }
 
+  test::ImGuiContextForTests imgui_{400, 300};
   DoubleClickTime time_;
 };
 

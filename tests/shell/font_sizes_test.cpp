@@ -14,6 +14,7 @@
 #include "screens/widgets.h"
 #include "shell/fonts_theme.h"
 #include "shell/launcher_state.h"
+#include "support/imgui_context.h"
 #include "support/temp_folder.h"
 
 namespace ui {
@@ -50,20 +51,13 @@ float ReferenceWidth(const std::string& file, float pixels, const char* text) {
 class FontSizes : public ::testing::TestWithParam<float> {
  protected:
   void SetUp() override {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(800, 600);
-    // No renderer here: ImGui bakes glyphs as they are asked for and nothing uploads them.
-    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
     State.ui_scale = GetParam();
     BuildFonts();
     ApplyTheme();
   }
-  void TearDown() override {
-    ImGui::DestroyContext();
-    State.ui_scale = 1;
-  }
+  void TearDown() override { State.ui_scale = 1; }
+
+  test::ImGuiContextForTests imgui_{800, 600};
 };
 
 TEST_P(FontSizes, EachRoleIsDrawnAndMeasuredAtTheSizeItWasLoadedAt) {

@@ -17,6 +17,7 @@
 #include "shell/frame_loop.h"
 #include "shell/gamepad.h"
 #include "shell/launcher_state.h"
+#include "support/imgui_context.h"
 #include "support/temp_folder.h"
 
 namespace ui {
@@ -73,11 +74,6 @@ class RecordingHost : public FrameHost {
 class FrameLoop : public ::testing::Test {
  protected:
   void SetUp() override {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    // No renderer here: ImGui bakes glyphs as frames ask and nothing uploads them.
-    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
     State.ui_scale = 1;
     State.quit_requested = false;
     State.job_busy = false;
@@ -86,10 +82,10 @@ class FrameLoop : public ::testing::Test {
   }
   void TearDown() override {
     pad_.Close();
-    ImGui::DestroyContext();
     State.quit_requested = false;
     State.job_busy = false;
   }
+  test::ImGuiContextForTests imgui_{1040, 660};
   Gamepad pad_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "shell/gamepad.h"
 #include "shell/key_repeat.h"
+#include "support/imgui_context.h"
 
 namespace ui {
 namespace {
@@ -52,15 +53,11 @@ TEST(HeldKeyRepeat, APressAfterALetGoWaitsTheWholeDelayAgain) {
 class KeyRepeatInImGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(400, 300);
     // ImGui lets go of every gamepad key of a backend without a gamepad.
-    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures | ImGuiBackendFlags_HasGamepad;
+    io.BackendFlags |= ImGuiBackendFlags_HasGamepad;
     TurnOffFrameKeyRepeat(io);
   }
-  void TearDown() override { ImGui::DestroyContext(); }
 
   // One frame of the given length; whether key counted as pressed (repeats included) in it.
   static bool Frame(float seconds, ImGuiKey key) {
@@ -70,6 +67,8 @@ class KeyRepeatInImGui : public ::testing::Test {
     ImGui::EndFrame();
     return pressed;
   }
+
+  test::ImGuiContextForTests imgui_{400, 300};
 };
 
 // ImGui's own repeat, on frames a quarter second long, turned one quarter-second press into
