@@ -26,7 +26,7 @@ class CaptionDrag {
  private:
   HWND window_ = nullptr;
   bool pending_ = false;
-  POINT pressedAt_{};   // on the screen
+  POINT pressedAt_{};  // on the screen
   RECT windowAtPress_{};
 };
 
