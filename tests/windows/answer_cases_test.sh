@@ -11,6 +11,10 @@ wine_session_start
 forge="$WINE_SESSION_DIR/forge"
 mkdir -p "$forge/www"
 start_local_server port "$forge/port" /usr/bin/python3 "$forge_server" "$forge" --name localhost
+if [ -z "$port" ]; then
+  echo "FAILED: the forge did not start"
+  exit 1
+fi
 # Nothing may leave loopback, whatever the machine's proxy settings say.
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
 openssl x509 -in "$forge/ca.pem" -outform DER -out "$forge/ca.der"

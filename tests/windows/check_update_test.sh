@@ -12,6 +12,11 @@ wine_session_start
 forge="$WINE_SESSION_DIR/forge"
 mkdir -p "$forge/www"
 start_local_server port "$forge/port" /usr/bin/python3 "$forge_server" "$forge" --name localhost
+if [ -z "$port" ]; then
+  fail "the forge did not start"
+  tally_end
+  exit
+fi
 # WinHTTP checks the certificate against the host name of the URL: the forge's carries localhost.
 url="https://localhost:$port"
 # Nothing may leave loopback, whatever the machine's proxy settings say.

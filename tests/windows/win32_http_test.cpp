@@ -45,15 +45,18 @@ class Win32AnswerCases : public ::testing::Test {
   // The authority's trust takes a moment to be in force on a busy machine (check_update_test.sh
   // saw it once): the first whole answer is awaited, at most 30 s, before the cases.
   void AwaitTrust() {
+    std::string error;
+    int status = 0;
     for (int attempt = 0; attempt < 30; ++attempt) {
-      std::string body, error;
-      int status = 0;
+      std::string body;
+      error.clear();
       if (core::HttpGet(base_ + "/files/" + test::kAnswerName, status, &body, nullptr, abandon_,
                         error, core::ProgressFn()))
         return;
       std::this_thread::sleep_for(std::chrono::seconds(1));
     }
-    FAIL() << "the forge's authority is not trusted";
+    FAIL() << "no whole answer from " << base_ << " in 30 s; the last: status " << status << ", "
+           << error;
   }
 
   void RunCases(const std::vector<test::AnswerCase>& cases, const core::AnswerLimits& limits) {

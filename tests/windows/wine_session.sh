@@ -41,15 +41,19 @@ wine_server_end() {
 }
 
 # start_local_server VARIABLE PORT_FILE COMMAND...: runs a Linux server beside Wine for the
-# session's length, waits (at most 10 s) for the port it writes to PORT_FILE and sets VARIABLE to
-# it (empty when none came). Not for a command substitution: the server must stay this shell's.
+# session's length, waits for the port it writes to PORT_FILE and sets VARIABLE to it (empty when
+# none came). The forge makes its certificates first (three runs of openssl), which a machine
+# busy with other tests' Wine prefixes can slow down: the wait is a minute, cut short when the
+# server ends. Not for a command substitution: the server must stay this shell's.
 start_local_server() {
-  local variable="$1" port_file="$2"
+  local variable="$1" port_file="$2" server
   shift 2
   "$@" &
-  WINE_SESSION_SERVERS+=("$!")
-  for _ in $(seq 1 200); do
+  server=$!
+  WINE_SESSION_SERVERS+=("$server")
+  for _ in $(seq 1 1200); do
     [ -s "$port_file" ] && break
+    kill -0 "$server" 2>/dev/null || break
     sleep 0.05
   done
   printf -v "$variable" '%s' "$(cat "$port_file" 2>/dev/null)"
